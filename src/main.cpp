@@ -1,0 +1,105 @@
+// The run sequence of scan-report: check the arguments, make sure the database
+// exists, load it, print the report and, when a CSV file is named, export.
+// Only this file turns an error into output and an exit status.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "dedup/deduplicate.h"
+#include "export/csv_export.h"
+#include "model/loader.h"
+#include "report/report.h"
+#include "util/format.h"
+#include "util/writer.h"
+
+namespace {
+
+using scan_report::Writer;
+
+// One line on standard error behind the local date and time, then exit 1.
+[[noreturn]] void fatal(std::string_view message) {
+  std::string line;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char stamp[32] = "0000/00/00 00:00:00";
+  if (localtime_r(&now, &local) != nullptr) {
+    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
+  }
+  line.append(stamp);
+  line.push_back(' ');
+  line.append(message);
+  if (line.empty() || line.back() != '\n') line.push_back('\n');
+  Writer err = Writer::toDescriptor(2);
+  err.print(line);
+  std::_Exit(1);
+}
+
+void printUsage(Writer& out, std::string_view program) {
+  std::string text;
+  text.append("Usage: ").append(program).append(" <scanner_devices.json> [export.csv]\n");
+  out.print(text);
+  out.println("\nExample:");
+  text.assign("  ").append(program).append(" scanner_devices.json\n");
+  out.print(text);
+  text.assign("  ").append(program).append(" scanner_devices.json devices_export.csv\n");
+  out.print(text);
+}
+
+// Only a path that is missing counts as not existing; any other failure of the
+// status query is left to the read, which reports it with its reason.
+bool pathIsMissing(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed standard output must not end the run: the export still completes.
+  std::signal(SIGPIPE, SIG_IGN);
+  Writer out = Writer::toDescriptor(1);
+  std::string_view program = argc > 0 && argv[0] != nullptr ? argv[0] : "scan-report";
+
+  if (argc < 2) {
+    printUsage(out, program);
+    return 1;
+  }
+  const std::string jsonFile = argv[1];
+  if (pathIsMissing(jsonFile)) fatal("File does not exist: " + jsonFile);
+
+  auto loaded = scan_report::NewReportGenerator(jsonFile);
+  if (!loaded.ok()) fatal("Error creating report generator: " + loaded.error().message());
+  const scan_report::ReportGenerator& generator = loaded.value();
+
+  scan_report::GenerateReport(generator, out);
+
+  std::string line;
+  if (argc < 3) {
+    out.println("💡 To export to CSV, run:");
+    line.append("   ").append(program).append(" ").append(jsonFile).append(" devices_export.csv\n");
+    out.print(line);
+    return 0;
+  }
+
+  const std::string csvFile = argv[2];
+  line.append("📁 Exporting devices to CSV: ").append(csvFile).append("\n");
+  out.print(line);
+  if (auto error = scan_report::ExportToCSV(generator, csvFile)) {
+    fatal("Error exporting to CSV: " + error->message());
+  }
+  const auto deduplicatedCount = static_cast<int64_t>(scan_report::deduplicateDevices(generator).size());
+  line.assign("✅ Successfully exported ");
+  scan_report::appendInt(line, deduplicatedCount);
+  line.append(" unique devices to ").append(csvFile).append("\n");
+  out.print(line);
+  line.assign("   (Deduplicated from ");
+  scan_report::appendInt(line, generator.database().TotalDevices);
+  line.append(" total device entries)\n");
+  out.print(line);
+  return 0;
+}

@@ -1,0 +1,123 @@
+// The records of the device database file, as the loader fills them.
+//
+// Records are plain views: texts are std::string_view and lists and maps are
+// std::span, pointing into storage that the owner of the records keeps alive
+// (the loaded file and its arena, held by ReportGenerator; or the storage of a
+// deduplicated map for merged records). Records are trivially copyable, so
+// copying one is cheap and never deep. Every text is valid UTF-8 and may hold
+// NUL bytes: never treat one as a C string.
+//
+// Maps from the file (devices, interfaces, snmp_data_by_ip, the maps to integer)
+// are spans of key/value entries with unique keys. Where the file gave a key
+// twice, the entry sits where the key first appeared and holds the later value.
+// Apart from `DeviceDatabase::Devices`, entry order carries no meaning.
+//
+// An absent key leaves its field empty: empty text, 0, false, an empty span,
+// an absent optional record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "model/generic_value.h"
+
+namespace scan_report {
+
+struct Interface {
+  std::string_view Name;
+  std::string_view IPAddress;
+  std::string_view Status;
+  std::string_view Type;
+};
+
+struct InterfaceEntry {
+  std::string_view key;
+  Interface value;
+};
+
+struct SnmpEntry {
+  std::string_view ip;
+  GenericValue value;  // never null; a JSON null is a Null node
+};
+
+struct Device {
+  std::string_view ID;
+  std::string_view PrimaryIP;
+  std::span<const std::string_view> AllIPs;
+  std::span<const std::string_view> MACAddresses;
+  std::span<const InterfaceEntry> Interfaces;
+  std::string_view Vendor;
+  std::string_view DeviceType;
+  std::string_view Model;
+  std::string_view SerialNumber;
+  std::string_view SysDescr;
+  std::string_view SysName;
+  std::string_view FirstSeen;
+  std::string_view LastSeen;
+  int64_t ScanCount = 0;
+  std::string_view LastScanID;
+  std::string_view IdentityMethod;
+  int64_t IdentityConfidence = 0;
+  std::span<const SnmpEntry> SNMPDataByIP;
+  int64_t ConfidenceScore = 0;
+  std::string_view DetectionMethod;
+};
+
+struct ScanSession {
+  std::string_view ID;
+  std::string_view Timestamp;
+  std::string_view TargetIP;
+  std::string_view ScanType;
+  int64_t DevicesFound = 0;
+  int64_t NewDevices = 0;
+  std::string_view Duration;
+};
+
+struct CountEntry {
+  std::string_view key;
+  int64_t value = 0;
+};
+
+struct DatabaseStats {
+  int64_t TotalDevices = 0;
+  int64_t TotalSessions = 0;
+  std::span<const CountEntry> VendorBreakdown;
+  std::span<const CountEntry> TypeBreakdown;
+  std::string_view LastScanDate;
+  std::string_view OldestDevice;
+  double AvgConfidence = 0;
+  std::span<const CountEntry> DevicesPerSubnet;
+  std::span<const CountEntry> ErrorStats;
+};
+
+struct DatabaseConfig {
+  int64_t MaxSessions = 0;
+  int64_t MaxDevices = 0;
+  bool AutoCleanup = false;
+  int64_t CleanupInterval = 0;
+  bool BackupEnabled = false;
+  int64_t BackupCount = 0;
+  bool CompressBackups = false;
+};
+
+struct DeviceEntry {
+  std::string_view key;  // the writer's identifier; not used by the analysis
+  Device device;
+};
+
+struct DeviceDatabase {
+  std::string_view Version;
+  std::string_view LastUpdated;
+  int64_t TotalDevices = 0;
+  // In file order: where a key came twice, the entry keeps the position of its
+  // first appearance and holds the later value.
+  std::vector<DeviceEntry> Devices;
+  std::span<const ScanSession> Sessions;
+  std::optional<DatabaseStats> Statistics;
+  std::optional<DatabaseConfig> Config;
+};
+
+}  // namespace scan_report

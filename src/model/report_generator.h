@@ -1,0 +1,50 @@
+// ReportGenerator: the loaded database and the path it was loaded from, for the
+// whole run. It owns the file's bytes and the arena that the records' views
+// point into, so the records stay valid as long as the generator lives, and
+// moving the generator keeps them valid. Nothing ever changes the loaded records.
+//
+// The analysis operations (deduplication, statistics, report, export) are free
+// functions of their subsystems that take the generator by const reference.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "model/device.h"
+#include "util/arena.h"
+
+namespace scan_report {
+
+// The memory behind a loaded database's views: the file's bytes and the arena
+// of decoded texts, lists and generic values.
+struct DatabaseStorage {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+  Arena arena;
+};
+
+class ReportGenerator {
+ public:
+  ReportGenerator(std::string filename, std::unique_ptr<DatabaseStorage> storage,
+                  DeviceDatabase database)
+      : filename_(std::move(filename)),
+        storage_(std::move(storage)),
+        database_(std::move(database)) {}
+
+  ReportGenerator(ReportGenerator&&) noexcept = default;
+  ReportGenerator& operator=(ReportGenerator&&) noexcept = default;
+  ReportGenerator(const ReportGenerator&) = delete;
+  ReportGenerator& operator=(const ReportGenerator&) = delete;
+
+  // The database path exactly as passed to the loader.
+  const std::string& filename() const { return filename_; }
+  const DeviceDatabase& database() const { return database_; }
+
+ private:
+  std::string filename_;
+  std::unique_ptr<DatabaseStorage> storage_;
+  DeviceDatabase database_;
+};
+
+}  // namespace scan_report

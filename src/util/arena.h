@@ -1,0 +1,80 @@
+// A bump allocator for data that lives as long as its owner and needs no
+// destructor: decoded texts, the lists and maps of device records, and the
+// nodes of generic values. Allocations never move once made, so views and spans
+// into an arena stay valid for the arena's whole life. Moving an arena keeps
+// every allocation where it is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace scan_report {
+
+class Arena {
+ public:
+  Arena() = default;
+  Arena(Arena&&) noexcept = default;
+  Arena& operator=(Arena&&) noexcept = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  // Returns `size` bytes aligned to `align` (a power of two up to 16).
+  void* allocate(size_t size, size_t align) {
+    size_t pad = (align - (reinterpret_cast<uintptr_t>(next_) & (align - 1))) & (align - 1);
+    if (size + pad > remaining_) {
+      grow(size + align);
+      pad = (align - (reinterpret_cast<uintptr_t>(next_) & (align - 1))) & (align - 1);
+    }
+    char* p = next_ + pad;
+    next_ = p + size;
+    remaining_ -= size + pad;
+    return p;
+  }
+
+  // Copies `items` into the arena and returns a span over the copy.
+  template <typename T>
+  std::span<const T> copy(std::span<const T> items) {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    if (items.empty()) return {};
+    T* p = static_cast<T*>(allocate(items.size_bytes(), alignof(T)));
+    std::memcpy(static_cast<void*>(p), items.data(), items.size_bytes());
+    return {p, items.size()};
+  }
+
+  // Copies `text` into the arena and returns a view of the copy.
+  std::string_view copyText(std::string_view text) {
+    if (text.empty()) return {};
+    char* p = static_cast<char*>(allocate(text.size(), 1));
+    std::memcpy(p, text.data(), text.size());
+    return {p, text.size()};
+  }
+
+  // Total bytes of the blocks held.
+  size_t capacity() const { return capacity_; }
+
+ private:
+  void grow(size_t atLeast) {
+    size_t blockSize = blockSize_;
+    if (blockSize < atLeast) blockSize = atLeast;
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+    next_ = blocks_.back().get();
+    remaining_ = blockSize;
+    capacity_ += blockSize;
+    // Grow blocks geometrically so a large file needs few of them.
+    if (blockSize_ < (size_t{64} << 20)) blockSize_ *= 2;
+  }
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  size_t remaining_ = 0;
+  size_t blockSize_ = 64 << 10;
+  size_t capacity_ = 0;
+};
+
+}  // namespace scan_report

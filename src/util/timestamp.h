@@ -1,0 +1,50 @@
+// Reading and printing the timestamps stored in device records.
+//
+// A PointInTime is an instant to the nanosecond plus the UTC offset it was
+// written with. Comparisons and differences use the instant alone; printing
+// uses the written offset, so the printed clock reading is the stored one.
+// The zero time (0001-01-01 00:00:00 UTC) stands for an empty or unreadable
+// timestamp; isZero() compares the instant only.
+//
+// Accepted forms (each must match the whole text; "T" and "Z" upper case):
+//   YYYY-MM-DDTh[h]:mm:ss[(.|,)digits](Z|+hh:mm|-hh:mm)
+//   YYYY-MM-DD<one or more blanks>h[h]:mm:ss[(.|,)digits]   (read as UTC)
+// Hours 0-23, seconds 0-59, days checked against the month (Gregorian leap
+// years, year 0000 a leap year), offsets up to 24:60. Only the first nine
+// fraction digits count; further digits are dropped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace scan_report {
+
+struct PointInTime {
+  // Seconds since the zero time's instant (0001-01-01T00:00:00Z); negative for
+  // earlier instants (year 0000 or early 0001 with a positive offset).
+  int64_t seconds = 0;
+  int32_t nanos = 0;          // 0 to 999,999,999
+  int32_t offsetSeconds = 0;  // the written UTC offset
+
+  bool isZero() const { return seconds == 0 && nanos == 0; }
+  bool before(const PointInTime& o) const {
+    return seconds < o.seconds || (seconds == o.seconds && nanos < o.nanos);
+  }
+  bool after(const PointInTime& o) const { return o.before(*this); }
+};
+
+// Reads `timestamp`; an empty or unreadable text gives the zero time.
+PointInTime parseTimestamp(std::string_view timestamp);
+
+// "YYYY-MM-DD hh:mm:ss" in the written offset for a readable timestamp; the
+// empty text for an empty one; the text itself, unchanged, when unreadable.
+std::string formatTimestamp(std::string_view timestamp);
+
+// `later` minus `earlier` in nanoseconds, clamped to the int64 range.
+int64_t durationBetween(const PointInTime& later, const PointInTime& earlier);
+
+// Appends "YYYY-MM-DD hh:mm" of `t` in its own offset (seconds dropped).
+void appendDateTimeMinutes(std::string& out, const PointInTime& t);
+
+}  // namespace scan_report

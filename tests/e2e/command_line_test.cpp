@@ -1,0 +1,90 @@
+// End-to-end runs of the built binary: usage, missing and unreadable files,
+// malformed input, the example database and a closed standard output.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+
+#include "run_binary.h"
+
+namespace scan_report::testing {
+namespace {
+
+const std::string kExample = std::string(SCAN_REPORT_SOURCE_DIR) + "/examples/scanner_devices.json";
+
+// The fatal line: local date and time, a blank, the message, a line feed.
+void expectFatalLine(const std::string& err, const std::string& message) {
+  std::regex stamp(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )");
+  ASSERT_TRUE(std::regex_search(err, stamp)) << err;
+  EXPECT_EQ(err.substr(20), message + "\n");
+}
+
+TEST(CommandLine, NoArgumentsPrintsUsageAndFails) {
+  RunResult r = runScanReport({});
+  const std::string p = SCAN_REPORT_BINARY;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Usage: " + p + " <scanner_devices.json> [export.csv]\n\nExample:\n  " + p +
+                       " scanner_devices.json\n  " + p +
+                       " scanner_devices.json devices_export.csv\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(CommandLine, MissingFileIsFatal) {
+  for (std::string path : {"/nonexistent/scanner.json", "no-such-file.json"}) {
+    RunResult r = runScanReport({path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    expectFatalLine(r.err, "File does not exist: " + path);
+  }
+}
+
+TEST(CommandLine, DirectoryFailsInTheRead) {
+  std::string dir = makeTempDir();
+  RunResult r = runScanReport({dir});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  std::string prefix = "Error creating report generator: error reading file " + dir + ": ";
+  EXPECT_EQ(r.err.substr(20, prefix.size()), prefix) << r.err;
+  rmdir(dir.c_str());
+}
+
+TEST(CommandLine, FileUsedAsFolderFailsInTheRead) {
+  RunResult r = runScanReport({kExample + "/inner.json"});
+  EXPECT_EQ(r.status, 1);
+  std::string prefix = "Error creating report generator: error reading file " + kExample + "/inner.json: ";
+  EXPECT_EQ(r.err.substr(20, prefix.size()), prefix) << r.err;
+}
+
+TEST(CommandLine, MalformedFileFailsToParse) {
+  std::string dir = makeTempDir();
+  for (std::string bytes : {"", "{", "{} x", "\xEF\xBB\xBF{}", "[]", R"({"total_devices": "3"})"}) {
+    writeFile(dir + "/db.json", bytes);
+    RunResult r = runScanReport({dir + "/db.json"});
+    EXPECT_EQ(r.status, 1) << bytes;
+    EXPECT_EQ(r.out, "") << bytes;
+    std::string prefix = "Error creating report generator: error parsing JSON: ";
+    EXPECT_EQ(r.err.substr(20, prefix.size()), prefix) << bytes << r.err;
+  }
+  unlink((dir + "/db.json").c_str());
+  rmdir(dir.c_str());
+}
+
+TEST(CommandLine, ExampleDatabaseEndsWithTheExportHint) {
+  RunResult r = runScanReport({kExample});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::string hint = "💡 To export to CSV, run:\n   " + std::string(SCAN_REPORT_BINARY) + " " +
+                     kExample + " devices_export.csv\n";
+  ASSERT_GE(r.out.size(), hint.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - hint.size()), hint);
+}
+
+TEST(CommandLine, ClosedStandardOutputDoesNotStopTheRun) {
+  RunResult r = runScanReport({kExample}, /*closeStdoutEarly=*/true);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace scan_report::testing
