@@ -6,6 +6,7 @@
 // start a valid sequence is never white space.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>

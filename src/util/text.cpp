@@ -1,0 +1,157 @@
+#include "util/text.h"
+
+namespace scan_report {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+bool isAsciiWhiteSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
+// The last character of `text` (not empty), as decoding from the front would
+// meet it; an invalid or truncated tail gives U+FFFD with length 1. Sequences
+// are at most four bytes, and a valid one starts at the nearest byte before the
+// end that is not a continuation byte: no earlier sequence can reach past it.
+DecodedChar decodeLastChar(std::string_view text) {
+  size_t start = text.size() - 1;
+  const size_t lowest = text.size() >= 4 ? text.size() - 4 : 0;
+  while (start > lowest && isContinuation(static_cast<unsigned char>(text[start]))) --start;
+  const DecodedChar c = decodeFirstChar(text.substr(start));
+  if (start + c.length == text.size()) return c;
+  return {kReplacement, 1};
+}
+
+// The split of `ip` after its third piece: the length of "a.b.c", or npos when
+// there are fewer than three pieces.
+size_t subnetPrefixLength(std::string_view ip) {
+  const size_t first = ip.find('.');
+  if (first == std::string_view::npos) return std::string_view::npos;
+  const size_t second = ip.find('.', first + 1);
+  if (second == std::string_view::npos) return std::string_view::npos;
+  const size_t third = ip.find('.', second + 1);
+  return third == std::string_view::npos ? ip.size() : third;
+}
+
+}  // namespace
+
+bool isWhiteSpace(char32_t c) {
+  if (c < 0x80) return isAsciiWhiteSpace(static_cast<unsigned char>(c));
+  switch (c) {
+    case 0x0085:
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+DecodedChar decodeFirstChar(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char b0 = byte(0);
+  if (b0 < 0x80) return {b0, 1};
+
+  // The lead byte fixes the length and the allowed range of the second byte;
+  // the narrowed ranges refuse overlong forms, surrogates and values past
+  // U+10FFFF.
+  size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  char32_t value = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+    value = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    value = b0 & 0x0F;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    value = b0 & 0x07;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;
+  } else {
+    return {kReplacement, 1};
+  }
+  if (text.size() < length) return {kReplacement, 1};
+  const unsigned char b1 = byte(1);
+  if (b1 < low || b1 > high) return {kReplacement, 1};
+  value = (value << 6) | (b1 & 0x3F);
+  for (size_t i = 2; i < length; ++i) {
+    const unsigned char b = byte(i);
+    if (!isContinuation(b)) return {kReplacement, 1};
+    value = (value << 6) | (b & 0x3F);
+  }
+  return {value, length};
+}
+
+std::string_view trimWhiteSpace(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const unsigned char b = static_cast<unsigned char>(text[begin]);
+    if (b < 0x80) {
+      if (!isAsciiWhiteSpace(b)) break;
+      ++begin;
+      continue;
+    }
+    const DecodedChar c = decodeFirstChar(text.substr(begin));
+    if (!isWhiteSpace(c.codePoint)) break;
+    begin += c.length;
+  }
+  text.remove_prefix(begin);
+
+  while (!text.empty()) {
+    const unsigned char b = static_cast<unsigned char>(text.back());
+    if (b < 0x80) {
+      if (!isAsciiWhiteSpace(b)) break;
+      text.remove_suffix(1);
+      continue;
+    }
+    const DecodedChar c = decodeLastChar(text);
+    // U+FFFD is not white space, so an invalid tail stops the trim.
+    if (!isWhiteSpace(c.codePoint)) break;
+    text.remove_suffix(c.length);
+  }
+  return text;
+}
+
+std::string extractSubnet(std::string_view ip) {
+  const size_t length = subnetPrefixLength(ip);
+  if (length == std::string_view::npos) return "unknown";
+  std::string key;
+  key.reserve(length + 5);
+  key.append(ip.substr(0, length));
+  key.append(".0/24");
+  return key;
+}
+
+std::optional<std::string_view> subnetPrefix(std::string_view ip) {
+  const size_t length = subnetPrefixLength(ip);
+  if (length == std::string_view::npos) return std::nullopt;
+  return ip.substr(0, length);
+}
+
+std::string cleanString(std::string_view s) {
+  // Line breaks become blanks and blanks are trimmed anyway, and a quote is
+  // never white space, so trimming first gives the same text with less work.
+  const std::string_view trimmed = trimWhiteSpace(s);
+  std::string out(trimmed);
+  for (char& c : out) {
+    if (c == '\n' || c == '\r') {
+      c = ' ';
+    } else if (c == '"') {
+      c = '\'';
+    }
+  }
+  return out;
+}
+
+}  // namespace scan_report
