@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Whole-process speed and memory of scan-report, measured side by side with reading
+the file, a bare parse by a fast JSON parser, and jq.
+
+For each size: generates (or reuses) a cached database, then runs each command at
+least --runs times in turn and prints the median wall time, the peak resident memory
+and the ratio to the bare parse. Ratios measured in one run are what count: these
+machines are noisy.
+
+usage: compare.py --binary PATH --parser PATH [--sizes 10000,100000] [--runs 5]
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CACHE = os.environ.get("SCAN_REPORT_BENCH_CACHE", os.path.expanduser("~/.cache/scan-report-bench"))
+
+
+def database(n):
+    os.makedirs(CACHE, exist_ok=True)
+    path = os.path.join(CACHE, "db-%d.json" % n)
+    if not os.path.exists(path):
+        print("generating %s ..." % path, file=sys.stderr, flush=True)
+        tmp = path + ".tmp"
+        subprocess.run([sys.executable, os.path.join(HERE, "generate_db.py"), str(n), tmp], check=True)
+        os.rename(tmp, path)
+    return path
+
+
+def measure(argv, stdout_path=os.devnull):
+    """Wall seconds and peak RSS in bytes of one run of argv."""
+    with open(stdout_path, "wb") as out:
+        start = time.perf_counter()
+        proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit("command failed: %s" % " ".join(argv))
+    return wall, usage.ru_maxrss * 1024
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--parser", required=True)
+    parser.add_argument("--sizes", default="10000,100000,1000000")
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    csv_path = os.path.join(CACHE, "out.csv")
+
+    rows = []
+    for n in [int(s) for s in args.sizes.split(",")]:
+        db = database(n)
+        size = os.path.getsize(db)
+        commands = [
+            ("scan-report db.json out.csv", [args.binary, db, csv_path]),
+            ("cat db.json > /dev/null", ["cat", db]),
+            ("simdjson parse", [args.parser, db]),
+            ("jq '.devices | length'", ["jq", ".devices | length", db]),
+        ]
+        runs = {name: [] for name, _ in commands}
+        peaks = {name: 0 for name, _ in commands}
+        jq_runs = args.runs if n <= 100000 else 1  # jq on the largest file takes minutes
+        for i in range(args.runs):
+            for name, argv in commands:
+                if name.startswith("jq") and i >= jq_runs:
+                    continue
+                wall, rss = measure(argv)
+                runs[name].append(wall)
+                peaks[name] = max(peaks[name], rss)
+        base = statistics.median(runs["simdjson parse"])
+        for name, _ in commands:
+            median = statistics.median(runs[name])
+            rows.append((n, size, name, median, peaks[name], median / base, len(runs[name])))
+
+    print("| devices | file MB | command | median s | peak RSS MB | RSS / file | time / simdjson | runs |")
+    print("|---:|---:|---|---:|---:|---:|---:|---:|")
+    for n, size, name, median, peak, ratio, count in rows:
+        print("| %d | %.1f | %s | %.3f | %.1f | %.2f | %.2f | %d |" % (
+            n, size / 1e6, name, median, peak / 1e6, peak / size, ratio, count))
+    by = {(n, name): median for n, _, name, median, _, _, _ in rows}
+    sizes = sorted({n for n, *_ in rows})
+    for small, large in zip(sizes, sizes[1:]):
+        key = "scan-report db.json out.csv"
+        print("\nscan-report time ratio %d -> %d devices: %.2f" % (small, large, by[(large, key)] / by[(small, key)]))
+    for n in sizes:
+        print("jq / scan-report at %d devices: %.1fx" % (
+            n, by[(n, "jq '.devices | length'")] / by[(n, "scan-report db.json out.csv")]))
+
+
+if __name__ == "__main__":
+    main()

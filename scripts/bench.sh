@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Speed benchmark: builds the optimised binary and the bare-parse yardstick,
+# then prints a table of wall time and peak memory per database size, side by
+# side with cat, a fast JSON parser and jq. Generated databases are cached in
+# ~/.cache/scan-report-bench (override with SCAN_REPORT_BENCH_CACHE).
+# Usage: scripts/bench.sh [sizes, default 10000,100000,1000000] [runs, default 5]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+extra=()
+for p in libsimdjson-dev jq libbenchmark-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || extra+=("$p")
+done
+if [ ${#extra[@]} -gt 0 ]; then
+  sudo_cmd=""; [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${extra[@]}"
+fi
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release --target scan-report
+mkdir -p build/bench
+g++ -O3 -march=native -std=c++17 bench/simdjson_parse.cpp -o build/bench/simdjson_parse -lsimdjson
+python3 bench/compare.py --binary build/release/scan-report --parser build/bench/simdjson_parse \
+  --sizes "${1:-10000,100000,1000000}" --runs "${2:-5}"
