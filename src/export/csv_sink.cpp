@@ -1,0 +1,55 @@
+#include "export/csv_sink.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace scan_report {
+
+bool CsvSink::flush() {
+  if (out_ != nullptr) return true;
+  if (error_) return false;
+  if (used_ == 0) return true;
+  const size_t size = used_;
+  used_ = 0;
+  return passOn({buffer_, size});
+}
+
+bool CsvSink::writeThrough(std::string_view bytes) {
+  while (!error_ && bytes.size() > kBufferSize - used_) {
+    if (used_ == 0) {
+      // Nothing is waiting in the buffer, so a large write skips the copy.
+      return passOn(bytes);
+    }
+    const size_t part = kBufferSize - used_;
+    std::memcpy(buffer_ + used_, bytes.data(), part);
+    used_ = kBufferSize;
+    bytes.remove_prefix(part);
+    flush();
+  }
+  if (error_) return false;
+  std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+  return true;
+}
+
+bool CsvSink::passOn(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error_.emplace(std::strerror(errno));
+      return false;
+    }
+    if (n == 0) {
+      // A file that takes nothing without saying why would loop forever.
+      error_.emplace("short write");
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace scan_report

@@ -1,0 +1,76 @@
+// Where the bytes of a CSV file go: a file descriptor behind a 4096-byte
+// buffer, or a string in memory (for tests and fuzzing).
+//
+// For a descriptor, bytes collect in the buffer and are passed on to the file
+// only when the buffer is full or flush() is called; a write larger than the
+// buffer, arriving while the buffer is empty, goes to the file directly. A write
+// fails only when buffered output has to be passed on and the file system
+// refuses it. That first refusal is kept: every later write and flush fails
+// with the same error and writes nothing more. The sink never opens or closes
+// the descriptor.
+//
+// A string sink appends every write to its string and never fails.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/error.h"
+
+namespace scan_report {
+
+class CsvSink {
+ public:
+  static constexpr size_t kBufferSize = 4096;
+
+  // Buffers output for `fd`, which must stay open while the sink is used.
+  static CsvSink toDescriptor(int fd) { return CsvSink(fd, nullptr); }
+  // Appends all output to `*out`, which must outlive the sink.
+  static CsvSink toString(std::string* out) { return CsvSink(-1, out); }
+
+  CsvSink(const CsvSink&) = delete;
+  CsvSink& operator=(const CsvSink&) = delete;
+
+  // Takes `bytes` in. Returns false when the file refused output, now or in an
+  // earlier write or flush; error() then tells why.
+  bool write(std::string_view bytes) {
+    if (out_ != nullptr) {
+      out_->append(bytes);
+      return true;
+    }
+    if (bytes.size() <= kBufferSize - used_ && !error_) {
+      std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return true;
+    }
+    return writeThrough(bytes);
+  }
+
+  // Passes the buffered bytes on to the file. Returns false when the file
+  // refuses them, or refused output before.
+  bool flush();
+
+  // The file system's refusal, or nullopt while none happened.
+  const std::optional<Error>& error() const { return error_; }
+
+ private:
+  CsvSink(int fd, std::string* out) : fd_(fd), out_(out) {}
+
+  // The slow path of write(): the bytes do not fit in the buffer, or an
+  // earlier write failed.
+  bool writeThrough(std::string_view bytes);
+  // Writes all of `bytes` to the file, retrying after interruptions and short
+  // writes; records the refusal and returns false on failure.
+  bool passOn(std::string_view bytes);
+
+  int fd_;
+  std::string* out_;
+  size_t used_ = 0;
+  std::optional<Error> error_;
+  char buffer_[kBufferSize];
+};
+
+}  // namespace scan_report
