@@ -1,24 +1,33 @@
 // Deduplication: one record per physical device.
 //
-// deduplicateDevices turns the loaded records into the deduplicated device map:
-//   - a record whose SysName, trimmed of white space, is empty stands alone and
-//     is keyed by its PrimaryIP; of two such records with one PrimaryIP the
-//     later one in the file wins;
-//   - records sharing a trimmed SysName (compared byte for byte) are merged into
-//     one with mergeDevices; of two records the one whose LastSeen instant is
-//     strictly later is the newer, and on a tie (or both unreadable) the record
-//     met first in the file stays the newer;
-//   - each group's record is then keyed by its own PrimaryIP, replacing an
-//     unnamed record with the same PrimaryIP; groups are stored in the order
-//     their names first appear, so of two groups ending on one PrimaryIP the
-//     later-named group wins.
-// Records are visited in file order (DeviceDatabase::Devices order), so the same
-// file always gives the same map.
+// deduplicateDevices turns the loaded records into the deduplicated device map.
+// It visits the records once, in DeviceDatabase::Devices order (file order; a
+// device key given twice sits where it first appeared, with the later value),
+// so the same file always gives the same map:
+//   - A record whose SysName, trimmed of white space, is empty stands alone and
+//     is keyed by its PrimaryIP. Of two such records with one PrimaryIP the
+//     later one in the file wins.
+//   - Records sharing a trimmed SysName (compared byte for byte: case and inner
+//     white space count) form a group and are merged with mergeDevices in file
+//     order: each further record is compared with the newest so far by the
+//     instant of LastSeen (an empty or unreadable text is the zero time, the
+//     earliest). It becomes the newer side only when strictly later; on a tie
+//     the record held so far (met first) stays the newer. A group of one record
+//     is that record, unchanged. The stored record keeps its SysName as read.
+//   - Each group's record is keyed by its own PrimaryIP, replacing an unnamed
+//     record with the same PrimaryIP. Groups are taken in the order their names
+//     first appear, so of two groups ending on one PrimaryIP the group whose
+//     name appears later wins.
+//   - The PrimaryIP of a group's older records is no key, unless another
+//     surviving record has it.
+// An empty database gives an empty map. Nothing can fail.
 //
 // The map iterates in ascending byte-wise order of PrimaryIP, and each entry's
 // key is its device's PrimaryIP (unique within the map). It refers to the loaded
 // records where no merge was needed (the generator must outlive the map) and
-// owns the merged ones. Building it never changes the loaded records.
+// owns the merged ones. Building it never changes the loaded records. Time is
+// linear in the records' size plus a sort of the surviving keys, also for a
+// group of very many records.
 #pragma once
 
 #include <cstddef>
