@@ -3,7 +3,7 @@
 # scan-report needs. Safe to run again; installs only what is missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev python3 groff-base dpkg-dev)
+packages=(cmake ninja-build g++ libgtest-dev python3 groff-base dpkg-dev clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
