@@ -1,0 +1,157 @@
+#include "report/infrastructure.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "report/percentage.h"
+#include "util/format.h"
+
+namespace scan_report {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kInfrastructureTypes = {"router", "switch", "firewall",
+                                                                  "wireless", "access_point"};
+constexpr std::array<std::string_view, 4> kEndUserTypes = {"workstation", "laptop", "server",
+                                                           "printer"};
+constexpr std::array<std::string_view, 4> kManagementTypes = {"ups", "pdu", "kvm", "monitor"};
+
+template <size_t N>
+bool isOneOf(std::string_view type, const std::array<std::string_view, N>& names) {
+  for (std::string_view name : names) {
+    if (type == name) return true;
+  }
+  return false;
+}
+
+void printShare(std::string_view label, int64_t count, int64_t totalDevices, Writer& out) {
+  std::string line(label);
+  appendInt(line, count);
+  line.append(" devices (");
+  appendPercent(line, count, totalDevices);
+  line.append(")\n");
+  out.print(line);
+}
+
+struct Tier {
+  std::string_view concurrency;
+  std::string_view timeout;
+  std::string_view rationale;
+};
+
+Tier recommendationTier(double avgDensity) {
+  if (avgDensity > 50) {
+    return {"25-50", "4-5 seconds",
+            "Dense network - conservative approach to avoid overwhelming infrastructure"};
+  }
+  if (avgDensity > 20) {
+    return {"50-70", "4 seconds",
+            "Moderate density - balanced speed and reliability (your optimal settings)"};
+  }
+  if (avgDensity > 5) {
+    return {"70-100", "3-4 seconds", "Sparse network - aggressive scanning for faster completion"};
+  }
+  return {"100+", "2-3 seconds", "Very sparse - maximum speed settings viable"};
+}
+
+std::string_view snmpStrategyLine(double snmpPercentage) {
+  if (snmpPercentage > 60) {
+    return "     SNMP Strategy: Enable full fingerprinting (high SNMP adoption)\n";
+  }
+  if (snmpPercentage > 30) {
+    return "     SNMP Strategy: Selective fingerprinting (moderate SNMP adoption)\n";
+  }
+  return "     SNMP Strategy: Basic discovery focus (low SNMP adoption)\n";
+}
+
+// Truncates toward zero; values beyond the int64 range (never reached with a
+// real density) are clamped instead of overflowing.
+int64_t truncateToInt(double value) {
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (std::isnan(value)) return 0;
+  if (value <= -kLimit) return std::numeric_limits<int64_t>::min();
+  if (value >= kLimit) return std::numeric_limits<int64_t>::max();
+  return static_cast<int64_t>(value);
+}
+
+struct ScanRate {
+  std::string_view network;
+  int64_t hosts;
+};
+
+// Usable addresses of each prefix, 2^(32 - prefix) - 2.
+constexpr std::array<ScanRate, 5> kScanRates = {
+    {{"/24", 254}, {"/22", 1022}, {"/20", 4094}, {"/19", 8190}, {"/18", 16382}}};
+
+}  // namespace
+
+void analyzeInfrastructureTypes(const ViewCounts& typeCounts, int64_t totalDevices, Writer& out) {
+  int64_t infrastructureDevices = 0;
+  int64_t endUserDevices = 0;
+  int64_t managementDevices = 0;
+  for (const auto& [type, count] : typeCounts) {
+    if (isOneOf(type, kInfrastructureTypes)) {
+      infrastructureDevices += count;
+    } else if (isOneOf(type, kEndUserTypes)) {
+      endUserDevices += count;
+    } else if (isOneOf(type, kManagementTypes)) {
+      managementDevices += count;
+    }
+  }
+  out.print("   Infrastructure Breakdown:\n");
+  printShare("     Network Infrastructure: ", infrastructureDevices, totalDevices, out);
+  printShare("     End User Equipment: ", endUserDevices, totalDevices, out);
+  printShare("     Management Systems: ", managementDevices, totalDevices, out);
+}
+
+void generateOptimizationRecommendations(double avgDensity, int64_t snmpDevices,
+                                         int64_t totalDevices, Writer& out) {
+  const double snmpPercentage = percentage(snmpDevices, totalDevices);
+  out.print("   Optimization Recommendations:\n");
+  const Tier tier = recommendationTier(avgDensity);
+  std::string line;
+  line.append("     Recommended Concurrency: ").append(tier.concurrency).append("\n");
+  out.print(line);
+  line.assign("     Recommended Timeout: ").append(tier.timeout).append("\n");
+  out.print(line);
+  line.assign("     Rationale: ").append(tier.rationale).append("\n");
+  out.print(line);
+  out.print(snmpStrategyLine(snmpPercentage));
+}
+
+std::string estimateLine(std::string_view network, int64_t hosts, double seconds,
+                         double avgDensity) {
+  const double minutes = seconds / 60;
+  // Multiply before dividing, as the estimate is defined.
+  const int64_t expectedDevices = truncateToInt(static_cast<double>(hosts) * avgDensity / 254);
+  std::string line("     ");
+  line.append(network).append(" subnet (");
+  appendInt(line, hosts);
+  line.append(" hosts): ");
+  if (minutes < 1) {
+    appendFixed(line, seconds, 0);
+    line.append(" seconds");
+  } else if (minutes < 60) {
+    appendFixed(line, minutes, 1);
+    line.append(" minutes");
+  } else {
+    appendFixed(line, minutes / 60, 1);
+    line.append(" hours");
+  }
+  line.append(", ~");
+  appendInt(line, expectedDevices);
+  line.append(" devices expected\n");
+  return line;
+}
+
+void estimateScanningPerformance(double avgDensity, Writer& out) {
+  out.print("   Performance Estimates (based on your 16.9 IPs/sec optimal rate):\n");
+  for (const ScanRate& rate : kScanRates) {
+    // hosts / 16.9 as the exact quotient hosts * 10 / 169, rounded once.
+    const double seconds = static_cast<double>(rate.hosts * 10) / 169;
+    out.print(estimateLine(rate.network, rate.hosts, seconds, avgDensity));
+  }
+}
+
+}  // namespace scan_report

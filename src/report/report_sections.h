@@ -1,0 +1,50 @@
+// The blocks of the console report before the network analysis, each printed
+// through `out` one write per line and closed by its empty line.
+//
+// Percentages are shares of stats.TotalDevices (the deduplicated devices);
+// with no devices they print as "0.0%". Ranked lists print in the order of
+// ranking.h. Names are padded to their column by code points and never cut.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "model/device.h"
+#include "report/report_stats.h"
+#include "util/writer.h"
+
+namespace scan_report {
+
+// The three lines of the title box and an empty line.
+void printTitleBox(Writer& out);
+
+// File (the last element of `path`, see path_base.h), last update, version.
+void printDatabaseOverview(std::string_view path, const DeviceDatabase& database, Writer& out);
+
+// Total devices, known and unknown vendors, SNMP-enabled devices.
+void printDeviceSummary(const ReportStats& stats, Writer& out);
+
+// The top 10 vendors, top 8 device types and top 10 subnets.
+void printVendorBreakdown(const ReportStats& stats, Writer& out);
+void printDeviceTypeBreakdown(const ReportStats& stats, Writer& out);
+void printSubnetDistribution(const ReportStats& stats, Writer& out);
+
+// Always three lines: High, Medium, Low, with 0 for a range without devices.
+void printConfidenceDistribution(const ReportStats& stats, Writer& out);
+
+// The first 10 rows of stats.TopDevicesByScans, hostnames shortened by
+// shortenHostname.
+void printMostScannedDevices(const ReportStats& stats, Writer& out);
+
+// Nothing at all without a configuration; the backup count only when backups
+// are enabled.
+void printDatabaseConfiguration(const DeviceDatabase& database, Writer& out);
+
+inline constexpr size_t kHostnameWidth = 25;
+
+// `hostname` unchanged when it has at most 25 bytes; otherwise its longest
+// prefix of at most 22 bytes that ends on a UTF-8 character boundary, followed
+// by "...". Never splits a character.
+std::string shortenHostname(std::string_view hostname);
+
+}  // namespace scan_report
