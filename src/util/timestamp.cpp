@@ -248,11 +248,19 @@ int64_t durationBetween(const PointInTime& later, const PointInTime& earlier) {
   if (__builtin_sub_overflow(later.seconds, earlier.seconds, &seconds)) {
     return later.seconds > earlier.seconds ? kMax : kMin;
   }
-  const int64_t nanos = int64_t{later.nanos} - int64_t{earlier.nanos};
+  int64_t nanos = int64_t{later.nanos} - int64_t{earlier.nanos};
+  // Give both parts one sign, so that the seconds overflow only when the sum
+  // does: a difference of -1 s + 0.9 s must stay exact near the lower end.
+  if (seconds > 0 && nanos < 0) {
+    --seconds;
+    nanos += 1'000'000'000;
+  } else if (seconds < 0 && nanos > 0) {
+    ++seconds;
+    nanos -= 1'000'000'000;
+  }
   int64_t total = 0;
   if (__builtin_mul_overflow(seconds, int64_t{1'000'000'000}, &total) ||
       __builtin_add_overflow(total, nanos, &total)) {
-    // The nanosecond part cannot flip the sign of a product that overflowed.
     return seconds > 0 ? kMax : kMin;
   }
   return total;
