@@ -1,0 +1,277 @@
+#include "dedup/merge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "test_records.h"
+
+namespace scan_report {
+namespace {
+
+using testing::RecordLists;
+
+std::vector<std::string> asStrings(std::span<const std::string_view> texts) {
+  return {texts.begin(), texts.end()};
+}
+
+class MergeTest : public ::testing::Test {
+ protected:
+  Device merge(const Device& older, const Device& newer) {
+    return mergeDevices(older, newer, storage_);
+  }
+
+  RecordLists lists_;
+  MergeStorage storage_;
+};
+
+TEST_F(MergeTest, IdentityAndLastSightingComeFromNewer) {
+  Device older;
+  older.ID = "old-id";
+  older.PrimaryIP = "10.0.0.1";
+  older.SysDescr = "old descr";
+  older.SysName = "sw";
+  older.LastSeen = "2024-01-01T00:00:00Z";
+  older.LastScanID = "scan-1";
+  Device newer;
+  newer.ID = "new-id";
+  newer.PrimaryIP = "10.0.0.2";
+  newer.SysName = "sw ";
+  newer.LastSeen = "2024-02-01T00:00:00Z";
+  const Device merged = merge(older, newer);
+  EXPECT_EQ(merged.ID, "new-id");
+  EXPECT_EQ(merged.PrimaryIP, "10.0.0.2");
+  EXPECT_EQ(merged.SysDescr, "");  // newer's, even when empty
+  EXPECT_EQ(merged.SysName, "sw ");
+  EXPECT_EQ(merged.LastSeen, "2024-02-01T00:00:00Z");
+  EXPECT_EQ(merged.LastScanID, "");
+}
+
+TEST_F(MergeTest, AddressListsAreSortedUnions) {
+  struct Case {
+    std::vector<std::string_view> older, newer;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      // Byte-wise, not numeric.
+      {{"10.0.0.9", "10.0.0.10"}, {"10.0.0.10", "10.0.0.2"}, {"10.0.0.10", "10.0.0.2", "10.0.0.9"}},
+      {{"10.0.0.1", "10.0.0.1"}, {}, {"10.0.0.1"}},
+      {{}, {"b", "a", "b"}, {"a", "b"}},
+      {{}, {}, {}},
+      {{"", "x"}, {""}, {"", "x"}},
+      // Written as given: no case folding, no separator normalising.
+      {{"AA:BB:CC:00:00:01"},
+       {"aa:bb:cc:00:00:01", "aa-bb-cc-00-00-01"},
+       {"AA:BB:CC:00:00:01", "aa-bb-cc-00-00-01", "aa:bb:cc:00:00:01"}},
+  };
+  for (const Case& c : cases) {
+    Device older;
+    older.AllIPs = older.MACAddresses = c.older;
+    Device newer;
+    newer.AllIPs = newer.MACAddresses = c.newer;
+    const Device merged = merge(older, newer);
+    EXPECT_EQ(asStrings(merged.AllIPs), c.expected);
+    EXPECT_EQ(asStrings(merged.MACAddresses), c.expected);
+  }
+}
+
+TEST_F(MergeTest, InterfacesOfNewerWinAndOlderFillsMissingKeys) {
+  Device older;
+  older.Interfaces = lists_.interfaces(
+      {{"eth0", {"old-eth0", "10.0.0.1", "down", "copper"}}, {"eth1", {"old-eth1", "", "up", ""}}});
+  Device newer;
+  newer.Interfaces = lists_.interfaces(
+      {{"eth0", {"new-eth0", "10.0.0.2", "up", "fiber"}}, {"mgmt", {"new-mgmt", "", "", ""}}});
+  const Device merged = merge(older, newer);
+  std::map<std::string, std::string> names;
+  for (const InterfaceEntry& e : merged.Interfaces) names[std::string(e.key)] = e.value.Name;
+  EXPECT_EQ(names, (std::map<std::string, std::string>{
+                       {"eth0", "new-eth0"}, {"eth1", "old-eth1"}, {"mgmt", "new-mgmt"}}));
+  EXPECT_EQ(merged.Interfaces.size(), 3u);
+
+  // Without interfaces of its own, newer takes older's.
+  const Device fromOlder = merge(older, Device{});
+  ASSERT_EQ(fromOlder.Interfaces.size(), 2u);
+  EXPECT_EQ(fromOlder.Interfaces[0].value.Name, "old-eth0");
+  EXPECT_EQ(fromOlder.Interfaces[1].value.Name, "old-eth1");
+}
+
+TEST_F(MergeTest, VendorAndTypeKeepNewerUnlessOnlyOlderIsKnown) {
+  struct Case {
+    std::string_view older, newer, expected;
+  };
+  const Case cases[] = {
+      {"VendorX", "unknown", "VendorX"}, {"unknown", "", ""},
+      {"VendorX", "Unknown", "Unknown"},  // "Unknown" is a known value
+      {"VendorX", "VendorY", "VendorY"}, {"switch", "", "switch"},
+      {"", "unknown", "unknown"},        {" unknown", "", " unknown"},
+  };
+  for (const Case& c : cases) {
+    Device older;
+    older.Vendor = older.DeviceType = c.older;
+    Device newer;
+    newer.Vendor = newer.DeviceType = c.newer;
+    const Device merged = merge(older, newer);
+    EXPECT_EQ(merged.Vendor, c.expected) << c.older << " / " << c.newer;
+    EXPECT_EQ(merged.DeviceType, c.expected) << c.older << " / " << c.newer;
+  }
+}
+
+TEST_F(MergeTest, ModelAndSerialKeepNewerUnlessEmpty) {
+  struct Case {
+    std::string_view older, newer, expected;
+  };
+  const Case cases[] = {
+      {"M1", "", "M1"}, {"M1", "M2", "M2"}, {"", "M2", "M2"}, {"", "", ""}, {"M1", " ", " "}};
+  for (const Case& c : cases) {
+    Device older;
+    older.Model = older.SerialNumber = c.older;
+    Device newer;
+    newer.Model = newer.SerialNumber = c.newer;
+    const Device merged = merge(older, newer);
+    EXPECT_EQ(merged.Model, c.expected);
+    EXPECT_EQ(merged.SerialNumber, c.expected);
+  }
+}
+
+TEST_F(MergeTest, FirstSeenTakesOlderOnlyWhenStrictlyEarlier) {
+  struct Case {
+    std::string_view older, newer, expected;
+  };
+  const Case cases[] = {
+      {"2024-01-01T00:00:00Z", "2024-02-01T00:00:00Z", "2024-01-01T00:00:00Z"},
+      {"2024-03-01T00:00:00Z", "2024-02-01T00:00:00Z", "2024-02-01T00:00:00Z"},
+      // The same instant keeps newer's text, whatever offset it was written in.
+      {"2024-01-01T12:00:00+02:00", "2024-01-01T10:00:00Z", "2024-01-01T10:00:00Z"},
+      // Empty or unreadable reads as the zero time, the earliest of all.
+      {"", "2024-02-01T00:00:00Z", ""},
+      {"yesterday", "2024-02-01T00:00:00Z", "yesterday"},
+      {"2024-01-01T00:00:00Z", "", ""},
+      {"", "garbage", "garbage"},
+  };
+  for (const Case& c : cases) {
+    Device older;
+    older.FirstSeen = c.older;
+    Device newer;
+    newer.FirstSeen = c.newer;
+    EXPECT_EQ(merge(older, newer).FirstSeen, c.expected) << c.older << " / " << c.newer;
+  }
+}
+
+TEST_F(MergeTest, ScanCountsAddAndSaturate) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Case {
+    int64_t older, newer, expected;
+  };
+  const Case cases[] = {
+      {3, 4, 7},       {0, 0, 0},        {-5, 2, -3},      {kMax, 1, kMax},
+      {1, kMax, kMax}, {kMin, -1, kMin}, {kMax, kMin, -1}, {kMax, kMax, kMax},
+  };
+  for (const Case& c : cases) {
+    Device older;
+    older.ScanCount = c.older;
+    Device newer;
+    newer.ScanCount = c.newer;
+    EXPECT_EQ(merge(older, newer).ScanCount, c.expected) << c.older << " + " << c.newer;
+  }
+}
+
+TEST_F(MergeTest, ConfidenceFieldsMoveTogetherFromTheStrictlyHigherScore) {
+  Device older;
+  older.ConfidenceScore = 90;
+  older.DetectionMethod = "";
+  older.IdentityMethod = "snmp";
+  older.IdentityConfidence = 70;
+  Device newer;
+  newer.ConfidenceScore = 80;
+  newer.DetectionMethod = "arp";
+  newer.IdentityMethod = "mac";
+  newer.IdentityConfidence = 95;
+
+  Device merged = merge(older, newer);
+  EXPECT_EQ(merged.ConfidenceScore, 90);
+  EXPECT_EQ(merged.DetectionMethod, "");
+  EXPECT_EQ(merged.IdentityMethod, "snmp");
+  EXPECT_EQ(merged.IdentityConfidence, 70);
+
+  older.ConfidenceScore = 80;  // a tie keeps all four of newer's
+  older.DetectionMethod = "snmp-walk";
+  merged = merge(older, newer);
+  EXPECT_EQ(merged.ConfidenceScore, 80);
+  EXPECT_EQ(merged.DetectionMethod, "arp");
+  EXPECT_EQ(merged.IdentityMethod, "mac");
+  EXPECT_EQ(merged.IdentityConfidence, 95);
+}
+
+TEST_F(MergeTest, SnmpValueOfOlderWinsOnlyWithStrictlyLongerRendering) {
+  auto& mapA1 = lists_.tape().beginObject().key("a").number(1).end();  // map[a:1]
+  auto& mapA1B2 =
+      lists_.tape().beginObject().key("a").number(1).key("b").number(2).end();  // map[a:1 b:2]
+  auto& null = lists_.tape().null();                                            // <nil>
+  auto& empty = lists_.tape().string("");                                       //
+  auto& million = lists_.tape().number(1e6);                                    // 1e+06
+  auto& digits6 = lists_.tape().number(123456);                                 // 123456
+  auto& text6 = lists_.tape().string("abcdef");                                 // abcdef
+  struct Case {
+    const char* name;
+    GenericValue older, newer;
+    bool olderWins;
+  };
+  const Case cases[] = {
+      {"longer object", mapA1B2.value(), mapA1.value(), true},
+      {"shorter object", mapA1.value(), mapA1B2.value(), false},
+      {"null over empty text", null.value(), empty.value(), true},
+      {"1e+06 against 123456", million.value(), digits6.value(), false},
+      {"equal lengths", text6.value(), digits6.value(), false},
+  };
+  for (const Case& c : cases) {
+    Device older;
+    older.SNMPDataByIP = lists_.snmp({{"10.0.0.1", c.older}, {"10.0.0.9", null.value()}});
+    Device newer;
+    newer.SNMPDataByIP = lists_.snmp({{"10.0.0.5", empty.value()}, {"10.0.0.1", c.newer}});
+    const Device merged = merge(older, newer);
+    std::map<std::string, GenericValue> byIp;
+    for (const SnmpEntry& e : merged.SNMPDataByIP) byIp[std::string(e.ip)] = e.value;
+    EXPECT_EQ(byIp.size(), 3u) << c.name;
+    EXPECT_EQ(byIp["10.0.0.1"], c.olderWins ? c.older : c.newer) << c.name;
+    EXPECT_EQ(byIp["10.0.0.9"], null.value()) << c.name;   // only older has it
+    EXPECT_EQ(byIp["10.0.0.5"], empty.value()) << c.name;  // only newer has it
+  }
+
+  Device older;
+  older.SNMPDataByIP = lists_.snmp({{"10.0.0.1", null.value()}, {"10.0.0.2", empty.value()}});
+  const Device merged = merge(older, Device{});
+  ASSERT_EQ(merged.SNMPDataByIP.size(), 2u);
+  EXPECT_EQ(merged.SNMPDataByIP[0].value, null.value());
+  EXPECT_EQ(merged.SNMPDataByIP[1].value, empty.value());
+}
+
+TEST_F(MergeTest, LeavesBothArgumentsUnchanged) {
+  Device older;
+  older.AllIPs = lists_.texts({"10.0.0.9", "10.0.0.1"});
+  older.Interfaces = lists_.interfaces({{"eth0", {"old", "", "", ""}}});
+  older.ScanCount = 2;
+  Device newer;
+  newer.AllIPs = lists_.texts({"10.0.0.5"});
+  newer.Interfaces = lists_.interfaces({{"eth0", {"new", "", "", ""}}});
+  newer.ScanCount = 3;
+  const Device olderBefore = older;
+  const Device newerBefore = newer;
+  const Device merged = merge(older, newer);
+  EXPECT_EQ(asStrings(older.AllIPs), (std::vector<std::string>{"10.0.0.9", "10.0.0.1"}));
+  EXPECT_EQ(older.AllIPs.data(), olderBefore.AllIPs.data());
+  EXPECT_EQ(older.Interfaces[0].value.Name, "old");
+  EXPECT_EQ(newer.Interfaces[0].value.Name, "new");
+  EXPECT_EQ(older.ScanCount, 2);
+  EXPECT_EQ(newer.ScanCount, 3);
+  EXPECT_NE(merged.AllIPs.data(), newerBefore.AllIPs.data());
+}
+
+}  // namespace
+}  // namespace scan_report
