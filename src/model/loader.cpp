@@ -1,9 +1,102 @@
 #include "model/loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "model/database_reader.h"
+
 namespace scan_report {
+namespace {
+
+// The platform's reason for `error`, as a lower-case phrase.
+Error systemError(int error) {
+  std::string reason = std::generic_category().message(error);
+  if (reason.size() >= 2 && reason[0] >= 'A' && reason[0] <= 'Z' &&
+      !(reason[1] >= 'A' && reason[1] <= 'Z')) {
+    reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+  }
+  return Error(std::move(reason));
+}
+
+// Closes the descriptor on every way out.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads the whole file into one buffer. The size from the status query sizes
+// the buffer, and the loop reads on until end of file, so a file that is not
+// regular or that changes while it is read still comes in whole. Returns 0 on
+// success, else the errno value.
+int readWholeFile(const std::string& path, DatabaseStorage& storage) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return errno;
+  struct stat status;
+  if (::fstat(file.get(), &status) != 0) return errno;
+  // One byte beyond the expected size lets the loop see end of file without
+  // growing the buffer.
+  size_t capacity = status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : 64 << 10;
+  auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  size_t size = 0;
+  for (;;) {
+    if (size == capacity) {
+      const size_t larger = capacity * 2;
+      auto grown = std::make_unique_for_overwrite<char[]>(larger);
+      std::memcpy(grown.get(), buffer.get(), size);
+      buffer = std::move(grown);
+      capacity = larger;
+    }
+    const ssize_t got = ::read(file.get(), buffer.get() + size, capacity - size);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    size += static_cast<size_t>(got);
+  }
+  storage.bytes = std::move(buffer);
+  storage.size = size;
+  return 0;
+}
+
+}  // namespace
 
 Result<ReportGenerator> NewReportGenerator(const std::string& filename) {
-  return Error("error reading file " + filename + ": not implemented yet");
+  auto storage = std::make_unique<DatabaseStorage>();
+  if (const int error = readWholeFile(filename, *storage); error != 0) {
+    return Error::wrap("error reading file " + filename + ": ", systemError(error));
+  }
+  return parseDatabase(filename, std::move(storage));
+}
+
+Result<ReportGenerator> parseDatabase(std::string filename,
+                                      std::unique_ptr<DatabaseStorage> storage) {
+  Result<DeviceDatabase> database =
+      readDatabase(storage->bytes.get(), storage->size, storage->arena);
+  if (!database.ok()) return Error::wrap("error parsing JSON: ", database.error());
+  return ReportGenerator(std::move(filename), std::move(storage), std::move(database.value()));
+}
+
+Result<ReportGenerator> parseDatabaseText(std::string_view bytes, std::string filename) {
+  auto storage = std::make_unique<DatabaseStorage>();
+  storage->bytes = std::make_unique_for_overwrite<char[]>(bytes.size());
+  if (!bytes.empty()) std::memcpy(storage->bytes.get(), bytes.data(), bytes.size());
+  storage->size = bytes.size();
+  return parseDatabase(std::move(filename), std::move(storage));
 }
 
 }  // namespace scan_report

@@ -1,0 +1,38 @@
+// Decoding a device database file into the records of model/device.h, in one
+// pass over its bytes and with no document tree in between.
+//
+// The reading rules, beyond the strict grammar of model/json_cursor.h:
+// - The top-level value is an object (the database) or null (an empty
+//   database); any other kind fails.
+// - Keys fill fields after decoding: an exact match first, else a match under
+//   simple case folding (model/key_match.h). Unknown keys are skipped with
+//   their value, which must still be well-formed but is never range-checked.
+// - null leaves a text, number or boolean field as it was and empties a list,
+//   map or optional record. Any other value must be of the field's kind;
+//   integers come from literals without fraction or exponent within int64, and
+//   doubles must be finite (an underflow reads as zero).
+// - A repeated key is applied again, over the earlier value: an optional
+//   record is decoded over the existing one field by field, a map gains the new
+//   entries (a repeated entry key keeps its first position and takes the later
+//   value), a list or scalar is replaced.
+// - A map entry whose value is null is stored: an empty record, 0, or a Null
+//   node. A null element of a list of text is the empty text; of sessions, an
+//   empty session.
+//
+// Texts and lists point into `bytes` and `arena`, which must outlive the
+// records.
+#pragma once
+
+#include <cstddef>
+
+#include "model/device.h"
+#include "util/arena.h"
+#include "util/error.h"
+
+namespace scan_report {
+
+// Decodes `size` bytes at `bytes`. On failure the error says what was wrong and
+// where ("... at line L, column C").
+Result<DeviceDatabase> readDatabase(const char* bytes, size_t size, Arena& arena);
+
+}  // namespace scan_report
