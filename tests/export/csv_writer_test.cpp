@@ -1,0 +1,105 @@
+// How single fields and whole records are written: when quotes are needed,
+// how quotes inside are doubled, and how fields and records are separated.
+#include "export/csv_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace scan_report {
+namespace {
+
+using namespace std::string_literals;
+
+struct QuotingCase {
+  std::string field;
+  std::string written;
+};
+
+TEST(CsvField, QuotesExactlyWhereAReaderWouldMisreadTheField) {
+  const QuotingCase cases[] = {
+      // Empty and plain fields stay as they are.
+      {"", ""},
+      {"plain", "plain"},
+      {"a;b", "a;b"},
+      {"it's", "it's"},
+      {"trailing ", "trailing "},
+      {"in side", "in side"},
+      {"-5", "-5"},
+      {"nul\0byte"s, "nul\0byte"s},
+      // Separators, quotes and line breaks anywhere.
+      {"Acme, Inc.", "\"Acme, Inc.\""},
+      {",", "\",\""},
+      {"AX \"Pro\" 24", "\"AX \"\"Pro\"\" 24\""},
+      {"\"", "\"\"\"\""},
+      {"\"\"", "\"\"\"\"\"\""},
+      {"end\"", "\"end\"\"\""},
+      {"a\rb", "\"a\rb\""},
+      {"a\nb", "\"a\nb\""},
+      {"a\r\nb", "\"a\r\nb\""},
+      // A leading white-space character from the set, ASCII or not.
+      {" lead", "\" lead\""},
+      {"   ", "\"   \""},
+      {"\tx", "\"\tx\""},
+      {"\vx", "\"\vx\""},
+      {"\fx", "\"\fx\""},
+      {"\xC2\x85x", "\"\xC2\x85x\""},          // U+0085
+      {"\xC2\xA0SN", "\"\xC2\xA0SN\""},        // U+00A0
+      {"\xE1\x9A\x80x", "\"\xE1\x9A\x80x\""},  // U+1680
+      {"\xE2\x80\x80x", "\"\xE2\x80\x80x\""},  // U+2000
+      {"\xE2\x80\x8Ax", "\"\xE2\x80\x8Ax\""},  // U+200A
+      {"\xE2\x80\xA8x", "\"\xE2\x80\xA8x\""},  // U+2028
+      {"\xE2\x80\xA9x", "\"\xE2\x80\xA9x\""},  // U+2029
+      {"\xE2\x80\xAFx", "\"\xE2\x80\xAFx\""},  // U+202F
+      {"\xE2\x81\x9Fx", "\"\xE2\x81\x9Fx\""},  // U+205F
+      {"\xE3\x80\x80x", "\"\xE3\x80\x80x\""},  // U+3000
+      // Look-alikes that are not white space, and white space not in front.
+      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},  // U+200B
+      {"\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},  // U+FEFF
+      {"\x1Fx", "\x1Fx"},
+      {"x\xC2\xA0", "x\xC2\xA0"},
+      // Bytes that do not decode are not white space.
+      {"\xA0x", "\xA0x"},
+      {"\xC2", "\xC2"},
+      {"\xE3\x80", "\xE3\x80"},
+      {"\xC0\xA0x", "\xC0\xA0x"},
+      // Exactly backslash and full stop, and nothing close to it.
+      {"\\.", "\"\\.\""},
+      {"\\.x", "\\.x"},
+      {"x\\.", "x\\."},
+      {"\\", "\\"},
+      {"./", "./"},
+  };
+  for (const QuotingCase& c : cases) {
+    std::string out = "<";
+    appendCsvField(out, c.field);
+    EXPECT_EQ(out, "<" + c.written) << "field: " << c.field;
+    EXPECT_EQ(csvFieldNeedsQuotes(c.field), c.written != c.field) << "field: " << c.field;
+  }
+}
+
+TEST(CsvRecord, JoinsFieldsWithCommasAndEndsWithALineFeed) {
+  CsvRecord record;
+  record.addField("a");
+  record.addField("");
+  record.addField("b,c");
+  record.addInt(-3);
+  record.addInt(std::numeric_limits<int64_t>::min());
+  record.addInt(0);
+  record.addField("");
+  EXPECT_EQ(record.finish(), "a,,\"b,c\",-3,-9223372036854775808,0,\n");
+
+  record.clear();
+  record.addField("");
+  EXPECT_EQ(record.finish(), "\n");
+
+  record.clear();
+  record.addInt(std::numeric_limits<int64_t>::max());
+  record.addField("x\ny");
+  EXPECT_EQ(record.finish(), "9223372036854775807,\"x\ny\"\n");
+}
+
+}  // namespace
+}  // namespace scan_report

@@ -1,0 +1,157 @@
+// The CSV of the deduplicated devices: the header, the 16 fields of a device's
+// record, the order of the records and the wording of write failures.
+#include "export/device_csv.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dedup/deduplicate.h"
+#include "export/csv_sink.h"
+
+namespace scan_report {
+namespace {
+
+const std::string kHeader =
+    "Primary_IP,All_IPs,Vendor,Device_Type,Model,Serial_Number,System_Name,System_Description,"
+    "First_Seen,Last_Seen,Scan_Count,Confidence_Score,Detection_Method,SNMP_Enabled,"
+    "MAC_Addresses,Interface_Count\n";
+
+// An SNMP value that is an object with one member: {"sys_name": "sw"}.
+struct OneMemberObject {
+  GenericNode nodes[3];
+  OneMemberObject() {
+    nodes[0].kind = GenericNode::Kind::Object;
+    nodes[0].count = 1;
+    nodes[0].span = 3;
+    nodes[1].kind = GenericNode::Kind::Key;
+    nodes[1].text = "sys_name";
+    nodes[1].count = 8;
+    nodes[2].kind = GenericNode::Kind::String;
+    nodes[2].text = "sw";
+    nodes[2].count = 2;
+  }
+};
+
+std::string csvOf(const Device& device) {
+  std::string out;
+  CsvSink sink = CsvSink::toString(&out);
+  DeviceCsvWriter writer(sink);
+  EXPECT_FALSE(writer.writeDevice(device));
+  return out;
+}
+
+TEST(DeviceCsv, HeaderNamesTheSixteenColumns) {
+  std::string out;
+  CsvSink sink = CsvSink::toString(&out);
+  EXPECT_FALSE(writeDevicesCsv(deduplicateDevices(DeviceDatabase{}), sink));
+  EXPECT_EQ(out, kHeader);
+}
+
+TEST(DeviceCsv, RecordHoldsEveryColumnInOrder) {
+  static const std::string_view ips[] = {"10.0.0.10", "192.168.1.10", ""};
+  static const std::string_view macs[] = {"aa:bb:cc:00:00:10", "aa,bb"};
+  static const InterfaceEntry interfaces[] = {{"eth0", {}}, {"eth1", {}}, {"eth2", {}}};
+  static const OneMemberObject object;
+  static const GenericNode emptyObject = [] {
+    GenericNode n;
+    n.kind = GenericNode::Kind::Object;
+    return n;
+  }();
+  static const SnmpEntry snmp[] = {{"10.0.0.9", &emptyObject}, {"10.0.0.10", object.nodes}};
+
+  Device d;
+  d.ID = "dev-1";
+  d.PrimaryIP = "10.0.0.10";
+  d.AllIPs = ips;
+  d.MACAddresses = macs;
+  d.Interfaces = interfaces;
+  d.Vendor = "Acme, Inc.";
+  d.DeviceType = "switch";
+  d.Model = "AX \"Pro\" 24";
+  d.SerialNumber = "\xC2\xA0SN-10";
+  d.SysDescr = "\r\n  Acme \"AX\" switch\nrev 2, build 7\t\n";
+  d.SysName = " core-sw1";
+  d.FirstSeen = "2024-05-06T07:08:09.999-05:00";
+  d.LastSeen = "yesterday";
+  d.ScanCount = -3;
+  d.LastScanID = "scan-9";
+  d.IdentityMethod = "snmp_fingerprint";
+  d.IdentityConfidence = 77;
+  d.SNMPDataByIP = snmp;
+  d.ConfidenceScore = 95;
+  d.DetectionMethod = "snmp\rprobe";
+
+  EXPECT_EQ(csvOf(d),
+            "10.0.0.10,10.0.0.10;192.168.1.10;,\"Acme, Inc.\",switch,\"AX \"\"Pro\"\" 24\","
+            "\"\xC2\xA0SN-10\",\" core-sw1\",\"Acme 'AX' switch rev 2, build 7\","
+            "2024-05-06 07:08:09,yesterday,-3,95,\"snmp\rprobe\",true,"
+            "\"aa:bb:cc:00:00:10;aa,bb\",3\n");
+}
+
+TEST(DeviceCsv, EmptyDeviceGivesEmptyFieldsAndZeros) {
+  static const GenericNode emptyObject = [] {
+    GenericNode n;
+    n.kind = GenericNode::Kind::Object;
+    return n;
+  }();
+  static const SnmpEntry snmp[] = {{"10.0.0.9", &emptyObject}};
+  Device d;
+  EXPECT_EQ(csvOf(d), ",,,,,,,,,,0,0,,false,,0\n");
+  // Only an empty object under SNMP, and texts that are blank or the two
+  // characters backslash-dot once cleaned.
+  d.SNMPDataByIP = snmp;
+  d.SysName = "   ";
+  d.SysDescr = "\n\\.\r";
+  d.Vendor = "unknown";
+  d.FirstSeen = "2024-05-06 7:08:09";
+  EXPECT_EQ(csvOf(d), ",,unknown,,,,\"   \",\"\\.\",2024-05-06 07:08:09,,0,0,,false,,0\n");
+}
+
+TEST(DeviceCsv, RecordsFollowTheMapOrder) {
+  DeviceDatabase database;
+  for (std::string_view ip : {"10.0.0.9", "10.0.0.10", "", "10.0.0.1"}) {
+    Device d;
+    d.PrimaryIP = ip;
+    database.Devices.push_back({ip, d});
+  }
+  std::string out;
+  CsvSink sink = CsvSink::toString(&out);
+  EXPECT_FALSE(writeDevicesCsv(deduplicateDevices(database), sink));
+  const std::string tail = ",,,,,,,,,,0,0,,false,,0\n";
+  EXPECT_EQ(out, kHeader + tail + "10.0.0.1" + tail + "10.0.0.10" + tail + "10.0.0.9" + tail);
+}
+
+TEST(DeviceCsv, WriteFailuresNameWhatWasBeingWritten) {
+  const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  {
+    CsvSink sink = CsvSink::toDescriptor(fd);
+    DeviceCsvWriter writer(sink);
+    // The header fits in the buffer, so only the record that overflows it fails.
+    EXPECT_FALSE(writer.writeHeader());
+    Device d;
+    const std::string longName(5000, 'n');
+    d.SysName = longName;
+    const auto error = writer.writeDevice(d);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message().rfind("error writing CSV record: ", 0), 0u) << error->message();
+    ASSERT_NE(error->cause(), nullptr);
+    EXPECT_EQ(error->cause()->message(), sink.error()->message());
+  }
+  {
+    CsvSink sink = CsvSink::toDescriptor(fd);
+    ASSERT_TRUE(sink.write(std::string(4090, 'x')));
+    const auto error = DeviceCsvWriter(sink).writeHeader();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message().rfind("error writing CSV header: ", 0), 0u) << error->message();
+  }
+  close(fd);
+}
+
+}  // namespace
+}  // namespace scan_report
