@@ -127,9 +127,12 @@ TEST(AppendPadded, PadsToAMinimumWidthInCodePoints) {
       {"a\xE3\x80"sv, 4, false, " a\xE3\x80"sv},
   };
   for (const auto& c : cases) {
+    // Appends after existing text, which must stay as it was.
     std::string out = "|";
     appendPadded(out, c.text, c.width, c.leftAlign);
-    EXPECT_EQ(out, "|" + std::string(c.padded)) << testing::PrintToString(std::string(c.text));
+    ASSERT_EQ(out.front(), '|');
+    EXPECT_EQ(std::string_view(out).substr(1), c.padded)
+        << testing::PrintToString(std::string(c.text));
   }
 }
 
