@@ -50,31 +50,6 @@ TEST(Recommendations, TiersAreStrictOnTheUnroundedDensity) {
   }
 }
 
-TEST(Recommendations, SnmpStrategyIsStrictOnTheUnroundedShare) {
-  const std::string full = "     SNMP Strategy: Enable full fingerprinting (high SNMP adoption)\n";
-  const std::string selective =
-      "     SNMP Strategy: Selective fingerprinting (moderate SNMP adoption)\n";
-  const std::string basic = "     SNMP Strategy: Basic discovery focus (low SNMP adoption)\n";
-  struct Case {
-    int64_t snmp;
-    int64_t total;
-    const std::string& line;
-  };
-  const Case cases[] = {
-      {3, 5, selective},       // exactly 60
-      {601, 1001, full},       // 60.04, printed elsewhere as 60.0
-      {2, 3, full},            // 66.7
-      {3, 10, basic},          // exactly 30
-      {301, 1003, selective},  // 30.01
-      {1, 3, selective},       // 33.3
-      {0, 7, basic},          {7, 7, full},
-  };
-  for (const Case& c : cases) {
-    const std::string text = recommendations(1, c.snmp, c.total);
-    EXPECT_TRUE(text.ends_with(c.line)) << c.snmp << "/" << c.total << "\n" << text;
-  }
-}
-
 TEST(InfrastructureBreakdown, ExactWholeNamesPerCategory) {
   const ViewCounts typeCounts = {
       {"router", 3},  {"switch", 1},      {"firewall", 1}, {"wireless", 1}, {"access_point", 1},

@@ -1,0 +1,90 @@
+#include "report/report_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report_fixture.h"
+
+namespace scan_report {
+namespace {
+
+using testing::loadFixture;
+using testing::loadText;
+
+TEST(ConfidenceRange, LabelsByScore) {
+  struct Case {
+    int64_t score;
+    std::string_view label;
+  };
+  const Case cases[] = {
+      {150, kHighConfidence},  {100, kHighConfidence},  {80, kHighConfidence},
+      {79, kMediumConfidence}, {50, kMediumConfidence}, {49, kLowConfidence},
+      {0, kLowConfidence},     {-5, kLowConfidence},
+  };
+  for (const Case& c : cases) EXPECT_EQ(getConfidenceRange(c.score), c.label) << c.score;
+}
+
+TEST(GenerateStats, CountsEveryDeduplicatedDeviceOnce) {
+  const ReportStats stats = GenerateStats(loadFixture("basic.json"));
+  // Two records of one name merge into one device.
+  EXPECT_EQ(stats.TotalDevices, 7);
+  EXPECT_EQ(stats.KnownVendors, 5);
+  EXPECT_EQ(stats.UnknownDevices, 2);
+  EXPECT_EQ(stats.SNMPEnabledDevices, 2);
+  EXPECT_EQ(stats.DevicesByVendor,
+            (TextCounts{{"Acme", 2}, {"Zeta", 2}, {"unknown", 2}, {"Unknown", 1}}));
+  EXPECT_EQ(stats.DevicesByType.at("unknown"), 1);
+  EXPECT_EQ(stats.DevicesByType.at("Router"), 1);
+  EXPECT_EQ(stats.DevicesBySubnet, (TextCounts{{"10.0.1.0/24", 4}, {"10.0.2.0/24", 3}}));
+  EXPECT_EQ(stats.ConfidenceDistribution, (TextCounts{{std::string(kHighConfidence), 3},
+                                                      {std::string(kMediumConfidence), 2},
+                                                      {std::string(kLowConfidence), 2}}));
+  EXPECT_TRUE(stats.ScanHistory.empty());
+}
+
+TEST(GenerateStats, KeepsTheTwentyMostScannedWithTiesByIp) {
+  // 25 devices; scan counts repeat so the cut at 20 falls inside a tie.
+  std::string json = R"({"devices": {)";
+  for (int i = 0; i < 25; ++i) {
+    if (i > 0) json += ",";
+    json += R"("d)" + std::to_string(i) + R"(": {"primary_ip": "10.0.)" + std::to_string(i % 3) +
+            "." + std::to_string(i) + R"(", "scan_count": )" + std::to_string(i % 7) +
+            (i % 2 == 0 ? R"(, "sys_name": "host)" + std::to_string(i) + "\"" : "") + "}";
+  }
+  json += "}}";
+  const ReportStats stats = GenerateStats(loadText(json, "many.json"));
+  ASSERT_EQ(stats.TopDevicesByScans.size(), kTopDevicesKept);
+  std::vector<std::string> rows;
+  for (const DeviceScanCount& row : stats.TopDevicesByScans) {
+    rows.push_back(std::to_string(row.ScanCount) + " " + row.IP + " " + row.Hostname + " " +
+                   row.Vendor);
+  }
+  // 17 devices have counts 6 to 2; 3 of the 4 with count 1 get in, the
+  // byte-wise smallest IPs. Within a count IPs ascend ("10.0.0.12" < "10.0.0.6").
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "6 10.0.0.6 host6 unknown",      "6 10.0.1.13 10.0.1.13 unknown",
+                      "6 10.0.2.20 host20 unknown",    "5 10.0.0.12 host12 unknown",
+                      "5 10.0.1.19 10.0.1.19 unknown", "5 10.0.2.5 10.0.2.5 unknown",
+                      "4 10.0.0.18 host18 unknown",    "4 10.0.1.4 host4 unknown",
+                      "4 10.0.2.11 10.0.2.11 unknown", "3 10.0.0.24 host24 unknown",
+                      "3 10.0.0.3 10.0.0.3 unknown",   "3 10.0.1.10 host10 unknown",
+                      "3 10.0.2.17 10.0.2.17 unknown", "2 10.0.0.9 10.0.0.9 unknown",
+                      "2 10.0.1.16 host16 unknown",    "2 10.0.2.2 host2 unknown",
+                      "2 10.0.2.23 10.0.2.23 unknown", "1 10.0.0.15 10.0.0.15 unknown",
+                      "1 10.0.1.1 10.0.1.1 unknown",   "1 10.0.1.22 host22 unknown"}));
+}
+
+TEST(GenerateStats, EmptyDatabaseGivesZerosAndNoRows) {
+  const ReportStats stats = GenerateStats(loadText("null", "null.json"));
+  EXPECT_EQ(stats.TotalDevices, 0);
+  EXPECT_EQ(stats.KnownVendors + stats.UnknownDevices + stats.SNMPEnabledDevices, 0);
+  EXPECT_TRUE(stats.DevicesByVendor.empty());
+  EXPECT_TRUE(stats.DevicesBySubnet.empty());
+  EXPECT_TRUE(stats.ConfidenceDistribution.empty());
+  EXPECT_TRUE(stats.TopDevicesByScans.empty());
+}
+
+}  // namespace
+}  // namespace scan_report
