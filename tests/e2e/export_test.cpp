@@ -1,0 +1,183 @@
+// End-to-end runs of the export: the CSV file byte for byte, the lines around
+// it, every way the export can fail, and the database that must survive a CSV
+// path pointing at it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run_binary.h"
+
+namespace scan_report::testing {
+namespace {
+
+const std::string kSource = SCAN_REPORT_SOURCE_DIR;
+const std::string kFixture = kSource + "/tests/export/testdata/export_db.json";
+const std::string kExpectedCsv = kSource + "/tests/export/testdata/export_expected.csv";
+const std::string kExample = kSource + "/examples/scanner_devices.json";
+const std::string kHeader =
+    "Primary_IP,All_IPs,Vendor,Device_Type,Model,Serial_Number,System_Name,System_Description,"
+    "First_Seen,Last_Seen,Scan_Count,Confidence_Score,Detection_Method,SNMP_Enabled,"
+    "MAC_Addresses,Interface_Count\n";
+
+// A scratch folder that is emptied and removed when the test ends.
+class ScratchDir {
+ public:
+  ScratchDir() : path_(makeTempDir()) {}
+  ~ScratchDir() {
+    for (const std::string& name : names_) unlink((path_ + "/" + name).c_str());
+    rmdir(path_.c_str());
+  }
+  // The path of `name` inside the folder, to be removed at the end.
+  std::string file(const std::string& name) {
+    names_.push_back(name);
+    return path_ + "/" + name;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::vector<std::string> names_;
+};
+
+std::string exportLines(const std::string& csv, int unique, int total) {
+  return "📁 Exporting devices to CSV: " + csv + "\n✅ Successfully exported " +
+         std::to_string(unique) + " unique devices to " + csv + "\n   (Deduplicated from " +
+         std::to_string(total) + " total device entries)\n";
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A failed export: the report and the progress line, no success lines, and
+// one fatal line that begins with `message`.
+void expectExportFailure(const RunResult& r, const std::string& csv, const std::string& message) {
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(endsWith(r.out, "📁 Exporting devices to CSV: " + csv + "\n")) << r.out;
+  EXPECT_EQ(r.out.find("Successfully exported"), std::string::npos);
+  ASSERT_TRUE(std::regex_search(r.err, std::regex(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )")))
+      << r.err;
+  EXPECT_EQ(r.err.substr(20, message.size()), message) << r.err;
+  EXPECT_TRUE(endsWith(r.err, "\n"));
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+TEST(Export, WritesTheExpectedFileAndTheSuccessLines) {
+  ScratchDir dir;
+  const std::string csv = dir.file("out.csv");
+  // An existing, longer file is emptied first.
+  writeFile(csv, std::string(20000, 'z'));
+  RunResult r = runScanReport({kFixture, csv});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // The success count is the deduplicated one; the total is the stored figure.
+  EXPECT_TRUE(endsWith(r.out, exportLines(csv, 5, 7))) << r.out;
+  EXPECT_EQ(readFile(csv), readFile(kExpectedCsv));
+}
+
+TEST(Export, NewFileGetsReadWriteBitsLessTheUmask) {
+  ScratchDir dir;
+  const std::string csv = dir.file("new.csv");
+  const mode_t mask = umask(0);
+  umask(mask);
+  RunResult r = runScanReport({kFixture, csv});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(stat(csv.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(Export, DatabaseWithoutDevicesGivesTheHeaderAlone) {
+  ScratchDir dir;
+  const std::string db = dir.file("db.json"), csv = dir.file("out.csv");
+  for (const std::string& bytes : {std::string("{}"), std::string(R"({"total_devices": 4})")}) {
+    writeFile(db, bytes);
+    RunResult r = runScanReport({db, csv});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(endsWith(r.out, exportLines(csv, 0, bytes == "{}" ? 0 : 4))) << r.out;
+    EXPECT_EQ(readFile(csv), kHeader);
+  }
+}
+
+TEST(Export, SameDatabaseGivesTheSameBytesEveryRun) {
+  ScratchDir dir;
+  const std::string first = dir.file("first.csv"), second = dir.file("second.csv");
+  RunResult a = runScanReport({kExample, first});
+  RunResult b = runScanReport({kExample, second});
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  const std::string bytes = readFile(first);
+  EXPECT_EQ(bytes.compare(0, kHeader.size(), kHeader), 0);
+  EXPECT_EQ(bytes, readFile(second));
+}
+
+TEST(Export, PathThatCannotBeCreatedFailsBeforeAnythingIsWritten) {
+  ScratchDir dir;
+  const std::string cases[] = {dir.path(), dir.path() + "/missing/out.csv", ""};
+  for (const std::string& csv : cases) {
+    RunResult r = runScanReport({kFixture, csv});
+    expectExportFailure(r, csv, "Error exporting to CSV: error creating CSV file: ");
+  }
+}
+
+TEST(Export, FullDeviceFailsTheRun) {
+  // A short file sits whole in the buffer until the final flush; a longer one
+  // fails on the record that overflows the buffer.
+  struct Case {
+    std::string database;
+    std::string message;
+  };
+  const Case cases[] = {
+      {kFixture, "Error exporting to CSV: error writing CSV file: "},
+      {kExample, "Error exporting to CSV: error writing CSV record: "},
+  };
+  for (const Case& c : cases) {
+    RunResult r = runScanReport({c.database, "/dev/full"});
+    expectExportFailure(r, "/dev/full", c.message);
+  }
+}
+
+TEST(Export, RefusesToOverwriteTheDatabase) {
+  ScratchDir dir;
+  const std::string db = dir.file("db.json");
+  const std::string symlinked = dir.file("symlink.csv"), hardLinked = dir.file("hardlink.csv");
+  const std::string original = readFile(kFixture);
+  writeFile(db, original);
+  ASSERT_EQ(symlink(db.c_str(), symlinked.c_str()), 0);
+  ASSERT_EQ(link(db.c_str(), hardLinked.c_str()), 0);
+
+  struct Case {
+    std::string database;
+    std::string csv;
+    std::string workingDir;
+  };
+  const Case cases[] = {
+      {db, db, ""},
+      {db, symlinked, ""},
+      {db, hardLinked, ""},
+      {"db.json", "./db.json", dir.path()},
+  };
+  for (const Case& c : cases) {
+    RunResult r = runScanReport({c.database, c.csv}, false, c.workingDir);
+    expectExportFailure(r, c.csv, "Error exporting to CSV: error creating CSV file: ");
+    EXPECT_NE(r.err.find("database file"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(db), original) << c.csv;
+  }
+}
+
+TEST(Export, ClosedStandardOutputStillWritesTheWholeFile) {
+  ScratchDir dir;
+  const std::string csv = dir.file("out.csv");
+  RunResult r = runScanReport({kFixture, csv}, /*closeStdoutEarly=*/true);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(csv), readFile(kExpectedCsv));
+}
+
+}  // namespace
+}  // namespace scan_report::testing
