@@ -1,0 +1,99 @@
+// Every loaded text is valid UTF-8: escapes decoded, surrogate pairs joined,
+// unpaired surrogates and each byte outside a valid sequence replaced by U+FFFD.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "load_text.h"
+
+namespace scan_report::testing {
+namespace {
+
+const std::string kFFFD = "\xEF\xBF\xBD";
+
+TEST(TextDecoding, DecodesEscapesAndRepairsUtf8) {
+  struct Case {
+    std::string raw;       // between the quotes in the file
+    std::string expected;  // the loaded text
+  };
+  const std::string longRun = "abcdefghijklmnopqrstuvwxyz";
+  const Case cases[] = {
+      {"plain", "plain"},
+      {R"(\"\\\/\b\f\n\r\t)", "\"\\/\b\f\n\r\t"},
+      {R"(\u00e9\u00E9)", "\xC3\xA9\xC3\xA9"},
+      {R"(\u20ac)", "\xE2\x82\xAC"},
+      {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},
+      {R"(\uDBFF\uDFFF)", "\xF4\x8F\xBF\xBF"},
+      {R"(\u0000)", std::string("\0", 1)},
+      {R"(a\u0000b)", std::string("a\0b", 3)},
+      // Unpaired surrogate escapes.
+      {R"(\ud83d)", kFFFD},
+      {R"(\ude00)", kFFFD},
+      {R"(\ud83dx)", kFFFD + "x"},
+      {R"(\ud83d\u0041)", kFFFD + "A"},
+      {R"(\ud83d\ud83d\ude00)", kFFFD + "\xF0\x9F\x98\x80"},
+      {R"(\ude00\ud83d)", kFFFD + kFFFD},
+      // Valid UTF-8 is kept as it is.
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"\xEF\xBF\xBD", kFFFD},
+      {longRun + "\xC3\xA9" + longRun, longRun + "\xC3\xA9" + longRun},
+      // Each byte outside a valid sequence becomes one U+FFFD.
+      {"\xFF", kFFFD},
+      {"\x80", kFFFD},
+      {"\xC3x", kFFFD + "x"},
+      {"\xE2\x82", kFFFD + kFFFD},                          // truncated
+      {"\xF0\x9F\x98", kFFFD + kFFFD + kFFFD},              // truncated
+      {"\xC0\xAF", kFFFD + kFFFD},                          // overlong
+      {"\xE0\x80\xAF", kFFFD + kFFFD + kFFFD},              // overlong
+      {"\xF0\x80\x80\xAF", kFFFD + kFFFD + kFFFD + kFFFD},  // overlong
+      {"\xED\xA0\x80", kFFFD + kFFFD + kFFFD},              // an encoded surrogate
+      {"\xF4\x90\x80\x80", kFFFD + kFFFD + kFFFD + kFFFD},  // above U+10FFFF
+      {"\xF5\x80", kFFFD + kFFFD},
+      {"\xE2\xC3\xA9", kFFFD + "\xC3\xA9"},  // a broken lead, then a valid sequence
+      {longRun + "\xFF" + longRun + R"(\n)", longRun + kFFFD + longRun + "\n"},
+  };
+  for (const Case& c : cases) {
+    ReportGenerator g = load(withDevice("{\"vendor\": \"" + c.raw + "\"}"));
+    EXPECT_EQ(std::string(onlyDevice(g).Vendor), c.expected) << c.raw;
+  }
+}
+
+TEST(TextDecoding, RepairsKeysAndTextsEverywhere) {
+  ReportGenerator g = load(
+      "{\"devices\": {\"\xFF\": {\"all_ips\": [\"\\u00e9\", \"a\xC3\"], "
+      "\"interfaces\": {\"e\\u0000\": {\"name\": \"\xF8\"}}, "
+      "\"snmp_data_by_ip\": {\"\\ud800\": {\"k\\u00e9\": \"v\xFE\"}}}}}");
+  const DeviceEntry& entry = g.database().Devices.at(0);
+  EXPECT_EQ(entry.key, kFFFD);
+  const Device& d = entry.device;
+  ASSERT_EQ(d.AllIPs.size(), 2u);
+  EXPECT_EQ(d.AllIPs[0], "\xC3\xA9");
+  EXPECT_EQ(d.AllIPs[1], "a" + kFFFD);
+  ASSERT_EQ(d.Interfaces.size(), 1u);
+  EXPECT_EQ(d.Interfaces[0].key, std::string("e\0", 2));
+  EXPECT_EQ(d.Interfaces[0].value.Name, kFFFD);
+  ASSERT_EQ(d.SNMPDataByIP.size(), 1u);
+  EXPECT_EQ(d.SNMPDataByIP[0].ip, kFFFD);
+  const GenericNode* value = d.SNMPDataByIP[0].value;
+  ASSERT_EQ(value[0].kind, GenericNode::Kind::Object);
+  EXPECT_EQ(value[1].textView(), "k\xC3\xA9");
+  EXPECT_EQ(value[2].textView(), "v" + kFFFD);
+}
+
+TEST(TextDecoding, DecodedTextsSurviveLaterStrings) {
+  // Decoded texts are copied out of the reader's scratch space, so later
+  // strings must not overwrite them.
+  std::string list;
+  for (int i = 0; i < 50; ++i) {
+    list += (i ? ", \"" : "\"") + std::to_string(i) + "\\t" + std::string(i, 'x') + "\"";
+  }
+  ReportGenerator g = load(withDevice("{\"all_ips\": [" + list + "], \"vendor\": \"v\\n\"}"));
+  const Device& d = onlyDevice(g);
+  ASSERT_EQ(d.AllIPs.size(), 50u);
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(d.AllIPs[i], std::to_string(i) + "\t" + std::string(i, 'x'));
+  EXPECT_EQ(d.Vendor, "v\n");
+}
+
+}  // namespace
+}  // namespace scan_report::testing
