@@ -34,7 +34,7 @@ TEST(TopByCount, GreaterCountFirstThenNameByteWiseAndCut) {
 TEST(KeepTop, AnyOfferOrderGivesTheHeadOfTheFullSort) {
   // Many equal counts, so the cut falls inside a run of ties.
   std::vector<std::string> storage;
-  for (int i = 0; i < 60; ++i) storage.push_back("n" + std::to_string(i));
+  for (int i = 0; i < 60; ++i) storage.push_back(std::string("n").append(std::to_string(i)));
   std::vector<NameCount> all;
   for (int i = 0; i < 60; ++i) all.push_back({storage[static_cast<size_t>(i)], (i * 7) % 5});
   std::vector<NameCount> sorted = all;
