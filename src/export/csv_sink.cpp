@@ -16,7 +16,11 @@ bool CsvSink::flush() {
   return passOn({buffer_, size});
 }
 
-bool CsvSink::writeThrough(std::string_view bytes) {
+bool CsvSink::write(std::string_view bytes) {
+  if (out_ != nullptr) {
+    out_->append(bytes);
+    return true;
+  }
   while (!error_ && bytes.size() > kBufferSize - used_) {
     if (used_ == 0) {
       // Nothing is waiting in the buffer, so a large write skips the copy.
@@ -29,6 +33,7 @@ bool CsvSink::writeThrough(std::string_view bytes) {
     flush();
   }
   if (error_) return false;
+  if (bytes.empty()) return true;
   std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
   return true;

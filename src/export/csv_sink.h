@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,18 +35,7 @@ class CsvSink {
 
   // Takes `bytes` in. Returns false when the file refused output, now or in an
   // earlier write or flush; error() then tells why.
-  bool write(std::string_view bytes) {
-    if (out_ != nullptr) {
-      out_->append(bytes);
-      return true;
-    }
-    if (bytes.size() <= kBufferSize - used_ && !error_) {
-      std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
-      used_ += bytes.size();
-      return true;
-    }
-    return writeThrough(bytes);
-  }
+  bool write(std::string_view bytes);
 
   // Passes the buffered bytes on to the file. Returns false when the file
   // refuses them, or refused output before.
@@ -59,9 +47,6 @@ class CsvSink {
  private:
   CsvSink(int fd, std::string* out) : fd_(fd), out_(out) {}
 
-  // The slow path of write(): the bytes do not fit in the buffer, or an
-  // earlier write failed.
-  bool writeThrough(std::string_view bytes);
   // Writes all of `bytes` to the file, retrying after interruptions and short
   // writes; records the refusal and returns false on failure.
   bool passOn(std::string_view bytes);

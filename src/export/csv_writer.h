@@ -43,8 +43,8 @@ class CsvRecord {
   void addInt(int64_t value) {
     separate();
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    bytes_.append(digits, end);
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    bytes_.append(digits, static_cast<size_t>(end - digits));
   }
 
   // Ends the record with its line feed and returns all its bytes, valid until
