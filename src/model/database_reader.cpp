@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/generic_value_reader.h"
+#include "model/huge_pages.h"
 #include "model/json_cursor.h"
 #include "model/key_match.h"
 #include "model/map_collector.h"
@@ -392,11 +393,10 @@ bool DatabaseReader::readCountMap(std::span<const CountEntry>& field, std::strin
   counts_.start(field);
   const bool ok = readObject([&](std::string_view key) {
     if (counts_.full()) return failTooManyEntries(name);
-    bool added = false;
-    CountEntry& entry = counts_.entryFor(key, added);
-    if (added) entry.key = cursor_.keep(key);
-    entry.value = 0;
-    return readInteger(entry.value, name);
+    CountEntry& entry = counts_.append(cursor_.keep(key));
+    if (!readInteger(entry.value, name)) return false;
+    counts_.settleLast();
+    return true;
   });
   if (!ok) return false;
   field = arena_.copy(std::span<const CountEntry>(counts_.entries()));
@@ -452,17 +452,23 @@ bool DatabaseReader::readDevices() {
   if (devices_.entries().capacity() == 0) {
     const size_t remaining = size_ - static_cast<size_t>(cursor_.pos() - bytes_);
     devices_.reserve(std::min(remaining / kBytesPerDeviceEstimate + 1, kMaxDeviceEstimate));
+    std::vector<DeviceEntry>& entries = devices_.entries();
+    adviseHugePages(entries.data(), entries.capacity() * sizeof(DeviceEntry));
   }
   return readObject([&](std::string_view key) {
     if (devices_.full()) return failTooManyEntries("devices");
-    bool added = false;
-    DeviceEntry& entry = devices_.entryFor(key, added);
-    if (added) entry.key = cursor_.keep(key);
-    entry.device = Device{};  // a repeated entry is replaced whole
+    // A repeated entry is replaced whole: the later device is read afresh.
+    DeviceEntry& entry = devices_.append(cursor_.keep(key));
     const unsigned char c = cursor_.peek();
-    if (c == 'n') return readNull();
-    if (c != '{') return failKind("devices", "an object");
-    return readDevice(entry.device);
+    if (c == 'n') {
+      if (!readNull()) return false;
+    } else if (c != '{') {
+      return failKind("devices", "an object");
+    } else if (!readDevice(entry.device)) {
+      return false;
+    }
+    devices_.settleLast();
+    return true;
   });
 }
 
@@ -527,14 +533,17 @@ bool DatabaseReader::readInterfaces(std::span<const InterfaceEntry>& field) {
   interfaces_.start(field);
   const bool ok = readObject([&](std::string_view key) {
     if (interfaces_.full()) return failTooManyEntries("interfaces");
-    bool added = false;
-    InterfaceEntry& entry = interfaces_.entryFor(key, added);
-    if (added) entry.key = cursor_.keep(key);
-    entry.value = Interface{};
+    InterfaceEntry& entry = interfaces_.append(cursor_.keep(key));
     const unsigned char v = cursor_.peek();
-    if (v == 'n') return readNull();
-    if (v != '{') return failKind("interfaces", "an object");
-    return readInterface(entry.value);
+    if (v == 'n') {
+      if (!readNull()) return false;
+    } else if (v != '{') {
+      return failKind("interfaces", "an object");
+    } else if (!readInterface(entry.value)) {
+      return false;
+    }
+    interfaces_.settleLast();
+    return true;
   });
   if (!ok) return false;
   field = arena_.copy(std::span<const InterfaceEntry>(interfaces_.entries()));
@@ -570,10 +579,10 @@ bool DatabaseReader::readSnmpData(std::span<const SnmpEntry>& field) {
   snmpData_.start(field);
   const bool ok = readObject([&](std::string_view key) {
     if (snmpData_.full()) return failTooManyEntries("snmp_data_by_ip");
-    bool added = false;
-    SnmpEntry& entry = snmpData_.entryFor(key, added);
-    if (added) entry.ip = cursor_.keep(key);
-    return generic_.read(kDeviceMapLevel, entry.value);
+    SnmpEntry& entry = snmpData_.append(cursor_.keep(key));
+    if (!generic_.read(kDeviceMapLevel, entry.value)) return false;
+    snmpData_.settleLast();
+    return true;
   });
   if (!ok) return false;
   field = arena_.copy(std::span<const SnmpEntry>(snmpData_.entries()));

@@ -77,10 +77,21 @@ class JsonCursor {
   void advance() { ++p_; }
 
   void skipWhitespace() {
+    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
     while (p_ != end_) {
       const char c = *p_;
-      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
-      ++p_;
+      if (c == ' ' && end_ - p_ >= 8) {
+        // Indentation comes in runs of blanks: take up to eight at once.
+        uint64_t word;
+        std::memcpy(&word, p_, 8);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        const uint64_t other = word ^ kBlanks;
+        p_ += other == 0 ? 8 : std::countr_zero(other) / 8;
+      } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+        ++p_;
+      } else {
+        return;
+      }
     }
   }
 

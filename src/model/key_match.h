@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -40,9 +41,30 @@ class KeyMatcher {
   }
 
  private:
+  // Field names are short, so compare them in words without a library call.
   static bool equals(std::string_view field, std::string_view key) {
-    return field.size() == key.size() &&
-           (key.empty() || std::memcmp(field.data(), key.data(), key.size()) == 0);
+    if (field.size() != key.size()) return false;
+    const char* a = field.data();
+    const char* b = key.data();
+    size_t n = key.size();
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a, 8);
+      std::memcpy(&y, b, 8);
+      if (x != y) return false;
+    }
+    if (n >= 4) {  // two overlapping words cover 4 to 7 bytes
+      uint32_t x0, y0, x1, y1;
+      std::memcpy(&x0, a, 4);
+      std::memcpy(&y0, b, 4);
+      std::memcpy(&x1, a + n - 4, 4);
+      std::memcpy(&y1, b + n - 4, 4);
+      return x0 == y0 && x1 == y1;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
   }
   int matched(size_t index) {
     next_ = index + 1;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "model/database_reader.h"
+#include "model/huge_pages.h"
 
 namespace scan_report {
 namespace {
@@ -51,11 +52,13 @@ int readWholeFile(const std::string& path, DatabaseStorage& storage) {
   // growing the buffer.
   size_t capacity = status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : 64 << 10;
   auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  adviseHugePages(buffer.get(), capacity);
   size_t size = 0;
   for (;;) {
     if (size == capacity) {
       const size_t larger = capacity * 2;
       auto grown = std::make_unique_for_overwrite<char[]>(larger);
+      adviseHugePages(grown.get(), larger);
       std::memcpy(grown.get(), buffer.get(), size);
       buffer = std::move(grown);
       capacity = larger;

@@ -25,7 +25,8 @@ Result<ReportGenerator> NewReportGenerator(const std::string& filename);
 
 // Parses `storage->bytes` (`storage->size` bytes) as a database file. On
 // failure the error is "error parsing JSON: <reason>".
-Result<ReportGenerator> parseDatabase(std::string filename, std::unique_ptr<DatabaseStorage> storage);
+Result<ReportGenerator> parseDatabase(std::string filename,
+                                      std::unique_ptr<DatabaseStorage> storage);
 
 // Convenience for tests and tools: copies `bytes` into fresh storage and parses.
 Result<ReportGenerator> parseDatabaseText(std::string_view bytes, std::string filename = "");

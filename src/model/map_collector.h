@@ -1,11 +1,13 @@
 // MapCollector: gathers the entries of a map as the reader meets them in a file
-// and keeps their keys unique. When a key comes again, the entry where it first
-// appeared is handed back so the later value can replace the earlier one; so
-// entries stay in order of first appearance.
+// and keeps their keys unique. Each entry is first appended and its value read
+// in place; then settleLast() checks the key: when it came before, the later
+// value moves into the entry where the key first appeared and the appended one
+// goes. So entries stay in order of first appearance and hold the latest value.
 //
 // Small maps are searched by a plain scan; past a few entries a hash index takes
 // over, so a map of n entries costs about n lookups whatever the keys. The hash
-// is seeded once per process, so crafted keys cannot be made to collide.
+// is seeded once per process, so crafted keys cannot be made to collide. The
+// index slot of a key is fetched into the cache while its value is read.
 #pragma once
 
 #include <cstddef>
@@ -35,42 +37,44 @@ class MapCollector {
   void reserve(size_t count) { entries_.reserve(count); }
   bool full() const { return entries_.size() >= kMaxEntries; }
 
-  // The entry for `key`: the one where the key first appeared, or else a new
-  // value-initialised entry at the end (then `added` is true). The reference
-  // stays valid until the next call. Requires !full().
-  Entry& entryFor(std::string_view key, bool& added) {
+  // Appends a value-initialised entry for `key`; the reference stays valid
+  // until the next call. Requires !full(), and settleLast() before the next
+  // append.
+  Entry& append(std::string_view key) {
+    if (slots_.empty() && entries_.size() >= kScanLimit) rebuild(kScanLimit * 4);
+    if (!slots_.empty()) {
+      pendingHash_ = static_cast<uint32_t>(hashKey(key));
+      __builtin_prefetch(&slots_[pendingHash_ & (slots_.size() - 1)]);
+    }
+    Entry& entry = entries_.emplace_back();
+    entry.*kKey = key;
+    return entry;
+  }
+
+  // Settles the entry appended last: if its key came before, moves its value
+  // into the earlier entry and drops it. Returns whether the key was new.
+  bool settleLast() {
+    const size_t last = entries_.size() - 1;
+    const std::string_view key = entries_[last].*kKey;
     if (slots_.empty()) {
-      if (entries_.size() < kScanLimit) {
-        for (Entry& entry : entries_) {
-          if (sameKey(entry.*kKey, key)) {
-            added = false;
-            return entry;
-          }
-        }
-        added = true;
-        return append(key);
+      for (size_t i = 0; i < last; ++i) {
+        if (sameKey(entries_[i].*kKey, key)) return replaceWithLast(i);
       }
-      rebuild(kScanLimit * 4);
-    } else if ((entries_.size() + 1) * 2 > slots_.size()) {
-      rebuild(slots_.size() * 2);
+      return true;
     }
-    const uint32_t hash = static_cast<uint32_t>(hashKey(key));
     const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    size_t i = pendingHash_ & mask;
+    for (;; i = (i + 1) & mask) {
       const uint64_t slot = slots_[i];
-      if (slot == 0) {
-        slots_[i] = (uint64_t{hash} << 32) | (entries_.size() + 1);
-        added = true;
-        return append(key);
-      }
-      if (static_cast<uint32_t>(slot >> 32) == hash) {
-        Entry& entry = entries_[static_cast<uint32_t>(slot) - 1];
-        if (sameKey(entry.*kKey, key)) {
-          added = false;
-          return entry;
-        }
+      if (slot == 0) break;
+      if (static_cast<uint32_t>(slot >> 32) == pendingHash_) {
+        const size_t position = static_cast<uint32_t>(slot) - 1;
+        if (sameKey(entries_[position].*kKey, key)) return replaceWithLast(position);
       }
     }
+    slots_[i] = (uint64_t{pendingHash_} << 32) | (last + 1);
+    if (entries_.size() * 2 > slots_.size()) rebuild(slots_.size() * 2);
+    return true;
   }
 
   std::vector<Entry>& entries() { return entries_; }
@@ -82,10 +86,12 @@ class MapCollector {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
   }
 
-  Entry& append(std::string_view key) {
-    Entry& entry = entries_.emplace_back();
-    entry.*kKey = key;
-    return entry;
+  bool replaceWithLast(size_t position) {
+    const std::string_view firstKey = entries_[position].*kKey;
+    entries_[position] = entries_.back();
+    entries_[position].*kKey = firstKey;
+    entries_.pop_back();
+    return false;
   }
 
   // Makes an index of `size` slots (a power of two) over all entries.
@@ -113,6 +119,7 @@ class MapCollector {
   // Empty, or one slot per power of two: 0 when free, else the key's 32-bit
   // hash over the entry's position plus one.
   std::vector<uint64_t> slots_;
+  uint32_t pendingHash_ = 0;
 };
 
 }  // namespace scan_report

@@ -1,0 +1,27 @@
+#include "model/huge_pages.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace scan_report {
+
+void adviseHugePages(void* data, size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  // Smaller buffers gain little and may not even hold one whole huge page.
+  if (data == nullptr || size < 2 * kHugePage) return;
+  const auto begin = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (last > first) {
+    // Failure only means ordinary pages.
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+}  // namespace scan_report
