@@ -176,14 +176,18 @@ class DatabaseReader {
   bool readDouble(double& field, std::string_view name);
   bool readBoolean(bool& field, std::string_view name);
   bool readTextList(std::span<const std::string_view>& field, std::string_view name);
-  bool readCountMap(std::span<const CountEntry>& field, std::string_view name);
+  // Reads a map into `collector`, which holds what the same field got earlier
+  // in the same record, so a repeated key adds entries. `readValue` reads the
+  // value of one entry.
+  template <typename Collector, typename ReadValue>
+  bool readMap(Collector& collector, std::string_view name, ReadValue&& readValue);
+  template <typename Collector>
+  bool readCountMap(Collector& collector, std::string_view name);
 
   bool readDatabaseObject(DeviceDatabase& out);
   bool readDevices();
   bool readDevice(Device& device);
-  bool readInterfaces(std::span<const InterfaceEntry>& field);
   bool readInterface(Interface& interface);
-  bool readSnmpData(std::span<const SnmpEntry>& field);
   bool readSessions(std::span<const ScanSession>& field);
   bool readSession(ScanSession& session);
   bool readStatistics(DatabaseStats& statistics);
@@ -212,7 +216,12 @@ class DatabaseReader {
   MapCollector<DeviceEntry, &DeviceEntry::key> devices_;
   MapCollector<InterfaceEntry, &InterfaceEntry::key> interfaces_;
   MapCollector<SnmpEntry, &SnmpEntry::ip> snmpData_;
-  MapCollector<CountEntry, &CountEntry::key> counts_;
+  // The statistics record is one for the whole file, so its maps gather
+  // through every repeat of the record and land in the arena at the end.
+  MapCollector<CountEntry, &CountEntry::key> vendorBreakdown_;
+  MapCollector<CountEntry, &CountEntry::key> typeBreakdown_;
+  MapCollector<CountEntry, &CountEntry::key> devicesPerSubnet_;
+  MapCollector<CountEntry, &CountEntry::key> errorStats_;
   std::vector<std::string_view> texts_;
   std::vector<ScanSession> sessions_;
 };
@@ -383,24 +392,26 @@ bool DatabaseReader::readTextList(std::span<const std::string_view>& field, std:
   return true;
 }
 
-bool DatabaseReader::readCountMap(std::span<const CountEntry>& field, std::string_view name) {
+template <typename Collector, typename ReadValue>
+bool DatabaseReader::readMap(Collector& collector, std::string_view name, ReadValue&& readValue) {
   const unsigned char c = cursor_.peek();
   if (c == 'n') {
-    field = {};
+    collector.start();
     return readNull();
   }
   if (c != '{') return failKind(name, "an object");
-  counts_.start(field);
-  const bool ok = readObject([&](std::string_view key) {
-    if (counts_.full()) return failTooManyEntries(name);
-    CountEntry& entry = counts_.append(cursor_.keep(key));
-    if (!readInteger(entry.value, name)) return false;
-    counts_.settleLast();
+  return readObject([&](std::string_view key) {
+    if (collector.full()) return failTooManyEntries(name);
+    if (!readValue(collector.append(cursor_.keep(key)))) return false;
+    collector.settleLast();
     return true;
   });
-  if (!ok) return false;
-  field = arena_.copy(std::span<const CountEntry>(counts_.entries()));
-  return true;
+}
+
+template <typename Collector>
+bool DatabaseReader::readCountMap(Collector& collector, std::string_view name) {
+  return readMap(collector, name,
+                 [&](CountEntry& entry) { return readInteger(entry.value, name); });
 }
 
 bool DatabaseReader::readDatabaseObject(DeviceDatabase& out) {
@@ -415,16 +426,15 @@ bool DatabaseReader::readDatabaseObject(DeviceDatabase& out) {
       case kTotalDevices:
         return readInteger(out.TotalDevices, name);
       case kDevices:
-        if (cursor_.peek() == 'n') {
-          devices_.start();
-          return readNull();
-        }
         return readDevices();
       case kSessions:
         return readSessions(out.Sessions);
       case kStatistics:
         if (cursor_.peek() == 'n') {
           out.Statistics.reset();
+          for (auto* map : {&vendorBreakdown_, &typeBreakdown_, &devicesPerSubnet_, &errorStats_}) {
+            map->start();
+          }
           return readNull();
         }
         if (cursor_.peek() != '{') return failKind(name, "an object");
@@ -444,36 +454,40 @@ bool DatabaseReader::readDatabaseObject(DeviceDatabase& out) {
   });
   if (!ok) return false;
   out.Devices = std::move(devices_.entries());
+  if (out.Statistics) {
+    DatabaseStats& statistics = *out.Statistics;
+    statistics.VendorBreakdown =
+        arena_.copy(std::span<const CountEntry>(vendorBreakdown_.entries()));
+    statistics.TypeBreakdown = arena_.copy(std::span<const CountEntry>(typeBreakdown_.entries()));
+    statistics.DevicesPerSubnet =
+        arena_.copy(std::span<const CountEntry>(devicesPerSubnet_.entries()));
+    statistics.ErrorStats = arena_.copy(std::span<const CountEntry>(errorStats_.entries()));
+  }
   return true;
 }
 
 bool DatabaseReader::readDevices() {
-  if (cursor_.peek() != '{') return failKind("devices", "an object");
-  if (devices_.entries().capacity() == 0) {
+  if (cursor_.peek() == '{' && devices_.entries().capacity() == 0) {
     const size_t remaining = size_ - static_cast<size_t>(cursor_.pos() - bytes_);
     devices_.reserve(std::min(remaining / kBytesPerDeviceEstimate + 1, kMaxDeviceEstimate));
     std::vector<DeviceEntry>& entries = devices_.entries();
     adviseHugePages(entries.data(), entries.capacity() * sizeof(DeviceEntry));
   }
-  return readObject([&](std::string_view key) {
-    if (devices_.full()) return failTooManyEntries("devices");
-    // A repeated entry is replaced whole: the later device is read afresh.
-    DeviceEntry& entry = devices_.append(cursor_.keep(key));
+  return readMap(devices_, "devices", [&](DeviceEntry& entry) {
+    // Each entry is a fresh record, so a repeated entry is replaced whole.
     const unsigned char c = cursor_.peek();
-    if (c == 'n') {
-      if (!readNull()) return false;
-    } else if (c != '{') {
-      return failKind("devices", "an object");
-    } else if (!readDevice(entry.device)) {
-      return false;
-    }
-    devices_.settleLast();
-    return true;
+    if (c == 'n') return readNull();
+    if (c != '{') return failKind("devices", "an object");
+    return readDevice(entry.device);
   });
 }
 
 bool DatabaseReader::readDevice(Device& device) {
-  return readObject([&](std::string_view key) {
+  // The device's maps gather through repeats of their keys and land in the
+  // arena once the device is complete.
+  interfaces_.start();
+  snmpData_.start();
+  const bool ok = readObject([&](std::string_view key) {
     const int field = deviceKeys_.match(key);
     const std::string_view name = field >= 0 ? kDeviceFields[field] : std::string_view();
     switch (field) {
@@ -486,7 +500,12 @@ bool DatabaseReader::readDevice(Device& device) {
       case kMacAddresses:
         return readTextList(device.MACAddresses, name);
       case kInterfaces:
-        return readInterfaces(device.Interfaces);
+        return readMap(interfaces_, name, [&](InterfaceEntry& entry) {
+          const unsigned char c = cursor_.peek();
+          if (c == 'n') return readNull();
+          if (c != '{') return failKind(name, "an object");
+          return readInterface(entry.value);
+        });
       case kVendor:
         return readText(device.Vendor, name);
       case kDeviceType:
@@ -512,7 +531,9 @@ bool DatabaseReader::readDevice(Device& device) {
       case kIdentityConfidence:
         return readInteger(device.IdentityConfidence, name);
       case kSnmpDataByIp:
-        return readSnmpData(device.SNMPDataByIP);
+        return readMap(snmpData_, name, [&](SnmpEntry& entry) {
+          return generic_.read(kDeviceMapLevel, entry.value);
+        });
       case kConfidenceScore:
         return readInteger(device.ConfidenceScore, name);
       case kDetectionMethod:
@@ -521,32 +542,9 @@ bool DatabaseReader::readDevice(Device& device) {
         return cursor_.skipValue(kDeviceLevel);
     }
   });
-}
-
-bool DatabaseReader::readInterfaces(std::span<const InterfaceEntry>& field) {
-  const unsigned char c = cursor_.peek();
-  if (c == 'n') {
-    field = {};
-    return readNull();
-  }
-  if (c != '{') return failKind("interfaces", "an object");
-  interfaces_.start(field);
-  const bool ok = readObject([&](std::string_view key) {
-    if (interfaces_.full()) return failTooManyEntries("interfaces");
-    InterfaceEntry& entry = interfaces_.append(cursor_.keep(key));
-    const unsigned char v = cursor_.peek();
-    if (v == 'n') {
-      if (!readNull()) return false;
-    } else if (v != '{') {
-      return failKind("interfaces", "an object");
-    } else if (!readInterface(entry.value)) {
-      return false;
-    }
-    interfaces_.settleLast();
-    return true;
-  });
   if (!ok) return false;
-  field = arena_.copy(std::span<const InterfaceEntry>(interfaces_.entries()));
+  device.Interfaces = arena_.copy(std::span<const InterfaceEntry>(interfaces_.entries()));
+  device.SNMPDataByIP = arena_.copy(std::span<const SnmpEntry>(snmpData_.entries()));
   return true;
 }
 
@@ -567,26 +565,6 @@ bool DatabaseReader::readInterface(Interface& interface) {
         return cursor_.skipValue(kInterfaceLevel);
     }
   });
-}
-
-bool DatabaseReader::readSnmpData(std::span<const SnmpEntry>& field) {
-  const unsigned char c = cursor_.peek();
-  if (c == 'n') {
-    field = {};
-    return readNull();
-  }
-  if (c != '{') return failKind("snmp_data_by_ip", "an object");
-  snmpData_.start(field);
-  const bool ok = readObject([&](std::string_view key) {
-    if (snmpData_.full()) return failTooManyEntries("snmp_data_by_ip");
-    SnmpEntry& entry = snmpData_.append(cursor_.keep(key));
-    if (!generic_.read(kDeviceMapLevel, entry.value)) return false;
-    snmpData_.settleLast();
-    return true;
-  });
-  if (!ok) return false;
-  field = arena_.copy(std::span<const SnmpEntry>(snmpData_.entries()));
-  return true;
 }
 
 bool DatabaseReader::readSessions(std::span<const ScanSession>& field) {
@@ -644,9 +622,9 @@ bool DatabaseReader::readStatistics(DatabaseStats& statistics) {
       case kTotalSessions:
         return readInteger(statistics.TotalSessions, name);
       case kVendorBreakdown:
-        return readCountMap(statistics.VendorBreakdown, name);
+        return readCountMap(vendorBreakdown_, name);
       case kTypeBreakdown:
-        return readCountMap(statistics.TypeBreakdown, name);
+        return readCountMap(typeBreakdown_, name);
       case kLastScanDate:
         return readText(statistics.LastScanDate, name);
       case kOldestDevice:
@@ -654,9 +632,9 @@ bool DatabaseReader::readStatistics(DatabaseStats& statistics) {
       case kAvgConfidence:
         return readDouble(statistics.AvgConfidence, name);
       case kDevicesPerSubnet:
-        return readCountMap(statistics.DevicesPerSubnet, name);
+        return readCountMap(devicesPerSubnet_, name);
       case kErrorStats:
-        return readCountMap(statistics.ErrorStats, name);
+        return readCountMap(errorStats_, name);
       default:
         return cursor_.skipValue(kSectionLevel);
     }

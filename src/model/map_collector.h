@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -28,9 +27,9 @@ class MapCollector {
   // Indexes hold entry positions in 32 bits.
   static constexpr size_t kMaxEntries = UINT32_MAX - 1;
 
-  // Starts a new map that already holds `existing` (whose keys are unique).
-  void start(std::span<const Entry> existing = {}) {
-    entries_.assign(existing.begin(), existing.end());
+  // Empties the map for the next one.
+  void start() {
+    entries_.clear();
     slots_.clear();
   }
 
