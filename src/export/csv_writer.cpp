@@ -1,6 +1,7 @@
 #include "export/csv_writer.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "util/text.h"
@@ -18,6 +19,33 @@ constexpr std::array<bool, 256> kForcesQuotes = [] {
   return table;
 }();
 
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// Nonzero exactly when one of the eight bytes of `word` is zero.
+constexpr uint64_t zeroByteIn(uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
+
+// Whether one of the eight bytes of `word` forces quotes. Scanning a word at a
+// time keeps the scan, which every field of every record goes through, cheap.
+constexpr bool forcesQuotes(uint64_t word) {
+  return (zeroByteIn(word ^ (kOnes * ',')) | zeroByteIn(word ^ (kOnes * '"')) |
+          zeroByteIn(word ^ (kOnes * '\r')) | zeroByteIn(word ^ (kOnes * '\n'))) != 0;
+}
+
+bool holdsByteThatForcesQuotes(std::string_view field) {
+  const char* p = field.data();
+  size_t left = field.size();
+  for (; left >= 8; p += 8, left -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (forcesQuotes(word)) return true;
+  }
+  for (; left > 0; ++p, --left) {
+    if (kForcesQuotes[static_cast<unsigned char>(*p)]) return true;
+  }
+  return false;
+}
+
 bool beginsWithWhiteSpace(std::string_view field) {
   const auto first = static_cast<unsigned char>(field.front());
   // Most fields begin with an ASCII byte; only the rest need decoding.
@@ -30,10 +58,7 @@ bool beginsWithWhiteSpace(std::string_view field) {
 bool csvFieldNeedsQuotes(std::string_view field) {
   if (field.empty()) return false;
   if (field == "\\.") return true;
-  for (char c : field) {
-    if (kForcesQuotes[static_cast<unsigned char>(c)]) return true;
-  }
-  return beginsWithWhiteSpace(field);
+  return holdsByteThatForcesQuotes(field) || beginsWithWhiteSpace(field);
 }
 
 void appendCsvField(std::string& out, std::string_view field) {

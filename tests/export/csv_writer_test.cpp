@@ -39,6 +39,14 @@ TEST(CsvField, QuotesExactlyWhereAReaderWouldMisreadTheField) {
       {"a\rb", "\"a\rb\""},
       {"a\nb", "\"a\nb\""},
       {"a\r\nb", "\"a\r\nb\""},
+      // Long fields are scanned eight bytes at a time: the byte that forces
+      // quotes may sit in any word or in the tail, and high bytes never do.
+      {"0123456789abcdef,", "\"0123456789abcdef,\""},
+      {"01234567\"89", "\"01234567\"\"89\""},
+      {"0123456\r", "\"0123456\r\""},
+      {"0123456789abcdefghij\nk", "\"0123456789abcdefghij\nk\""},
+      {"\xAC\xA2\x8D\x8A\xAC\xA2\x8D\x8A\xFF\x80", "\xAC\xA2\x8D\x8A\xAC\xA2\x8D\x8A\xFF\x80"},
+      {"+-./+-./!#\x0B\x0C\x0E\x09()", "+-./+-./!#\x0B\x0C\x0E\x09()"},
       // A leading white-space character from the set, ASCII or not.
       {" lead", "\" lead\""},
       {"   ", "\"   \""},
