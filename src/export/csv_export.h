@@ -1,4 +1,5 @@
-// The CSV export of the deduplicated devices.
+// The CSV export of the deduplicated devices: the one operation that writes a
+// file. The layout of the file is device_csv.h's.
 #pragma once
 
 #include <optional>
@@ -9,9 +10,17 @@
 
 namespace scan_report {
 
-// Writes the deduplicated devices to `filename`. Returns nullopt on success,
-// else an error "error creating CSV file: ...", "error writing CSV header: ...",
-// "error writing CSV record: ..." or "error writing CSV file: ...".
+// Writes the deduplicated devices to `filename`: the header, then one record
+// per device in the map's order. Returns nullopt on success, else one of:
+//   "error creating CSV file: <reason>"  the file could not be opened, or it is
+//       the database file itself (by the same name or through a symbolic or
+//       hard link); the database is then refused before anything is opened
+//   "error writing CSV header: <reason>" / "error writing CSV record: <reason>"
+//       the file system refused buffered output; no later record is written
+//   "error writing CSV file: <reason>"   the final flush or the close failed
+// The file is created with mode 0666 less the umask, or truncated when it
+// exists, and written through one 4096-byte buffer. Every way out after the
+// open flushes the buffer, then closes the file; nothing stays open.
 std::optional<Error> ExportToCSV(const ReportGenerator& generator, const std::string& filename);
 
 }  // namespace scan_report
