@@ -368,10 +368,11 @@ TEST(DatabaseFields, LargeMapsKeepFirstPositionsAndLaterValues) {
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < kKeys; ++i) {
       const int k = pass == 0 ? i : kKeys - 1 - i;
-      const std::string key = "\"k" + std::to_string(k) + "\"";
+      const std::string key = std::string("\"k").append(std::to_string(k)).append("\"");
       const char* sep = devices.empty() ? "" : ", ";
-      devices += sep + key + ": {\"vendor\": \"" + (pass == 0 ? "old" : "new") + "\"}";
-      counts += sep + key + ": " + std::to_string(pass * 1000 + k);
+      devices.append(sep).append(key).append(": {\"vendor\": \"");
+      devices.append(pass == 0 ? "old" : "new").append("\"}");
+      counts.append(sep).append(key).append(": ").append(std::to_string(pass * 1000 + k));
     }
   }
   ReportGenerator g =
@@ -380,7 +381,7 @@ TEST(DatabaseFields, LargeMapsKeepFirstPositionsAndLaterValues) {
   ASSERT_EQ(db.Devices.size(), static_cast<size_t>(kKeys));
   ASSERT_EQ(db.Statistics->ErrorStats.size(), static_cast<size_t>(kKeys));
   for (int i = 0; i < kKeys; ++i) {
-    EXPECT_EQ(db.Devices[i].key, "k" + std::to_string(i));
+    EXPECT_EQ(db.Devices[i].key, std::string("k").append(std::to_string(i)));
     EXPECT_EQ(db.Devices[i].device.Vendor, "new");
     EXPECT_EQ(db.Statistics->ErrorStats[i].value, 1000 + i);
   }

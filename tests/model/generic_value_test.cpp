@@ -28,17 +28,18 @@ GenericValue loadValue(ReportGenerator& holder, const std::string& value) {
 std::string describe(const GenericNode& n) {
   static const char* const kNames[] = {"null", "false", "true", "num", "str", "arr", "obj", "key"};
   std::string s = kNames[static_cast<int>(n.kind)];
-  if (n.kind == Kind::Number) s += ":" + std::to_string(n.number);
-  if (n.kind == Kind::String || n.kind == Kind::Key) s += ":" + std::string(n.textView());
-  if (n.kind == Kind::Array || n.kind == Kind::Object) s += "/" + std::to_string(n.count);
-  s += "/" + std::to_string(n.span);
-  if (n.superseded) s += "!";
+  if (n.kind == Kind::Number) s.append(":").append(std::to_string(n.number));
+  if (n.kind == Kind::String || n.kind == Kind::Key) s.append(":").append(n.textView());
+  if (n.kind == Kind::Array || n.kind == Kind::Object)
+    s.append("/").append(std::to_string(n.count));
+  s.append("/").append(std::to_string(n.span));
+  if (n.superseded) s.append("!");
   return s;
 }
 
 std::string tape(GenericValue v) {
   std::string s;
-  for (uint32_t i = 0; i < v->span; ++i) s += (i ? " " : "") + describe(v[i]);
+  for (uint32_t i = 0; i < v->span; ++i) s.append(i ? " " : "").append(describe(v[i]));
   return s;
 }
 
