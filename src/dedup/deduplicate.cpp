@@ -21,25 +21,24 @@ namespace {
 
 constexpr uint32_t kNoRecord = UINT32_MAX;
 
-// The records of one trimmed system name, chained in file order through
-// `nextInGroup`.
-struct Group {
-  std::string_view name;
-  uint32_t first;
-  uint32_t last;
-  uint32_t size;
-};
-
-// A candidate for the map with its PrimaryIP's first 16 bytes packed big-endian
-// (zero-padded), so most comparisons are two integer comparisons; equal
-// prefixes fall back to the whole text. `order` is the candidate's position:
-// unnamed records in file order, then groups in order of first appearance.
+// A candidate for the map, with what orders it. A PrimaryIP of at most 16 bytes
+// is all in `high` and `low` (packed big-endian, zero-padded) plus its length,
+// so comparing those is comparing the texts byte-wise without reading them;
+// only longer texts with equal first 16 bytes are compared in full.
+// `tail` holds the length (17 for anything longer) in its top byte and below it
+// the candidate's order: of candidates sharing a PrimaryIP the one with the
+// greatest order survives. An unnamed record's order is its file position; a
+// group's is the number of records plus its index in order of first
+// appearance, so groups come after every unnamed record.
 struct SortKey {
   uint64_t high;
   uint64_t low;
+  uint64_t tail;
   const Device* device;
-  uint32_t order;
 };
+
+constexpr uint64_t kLongText = 17;
+constexpr int kLengthShift = 56;
 
 uint64_t packBigEndian(std::string_view text, size_t from) {
   uint64_t packed = 0;
@@ -49,29 +48,41 @@ uint64_t packBigEndian(std::string_view text, size_t from) {
   return packed;
 }
 
+SortKey sortKeyOf(const Device& device, uint64_t order) {
+  const std::string_view ip = device.PrimaryIP;
+  const uint64_t length = ip.size() < kLongText ? ip.size() : kLongText;
+  return {packBigEndian(ip, 0), packBigEndian(ip, 8), (length << kLengthShift) | order, &device};
+}
+
+uint64_t lengthOf(const SortKey& key) { return key.tail >> kLengthShift; }
+uint64_t orderOf(const SortKey& key) { return key.tail & ((uint64_t{1} << kLengthShift) - 1); }
+
+// Compares the PrimaryIPs of two keys whose first 16 bytes are equal.
+int compareRest(const SortKey& a, const SortKey& b) {
+  const uint64_t la = lengthOf(a);
+  const uint64_t lb = lengthOf(b);
+  if (la < kLongText && lb < kLongText) return la < lb ? -1 : (la > lb ? 1 : 0);
+  // A text of at most 16 bytes is then a prefix of the longer one.
+  if (la < kLongText) return -1;
+  if (lb < kLongText) return 1;
+  return a.device->PrimaryIP.compare(b.device->PrimaryIP);
+}
+
 bool samePrimaryIP(const SortKey& a, const SortKey& b) {
-  return a.high == b.high && a.low == b.low && a.device->PrimaryIP == b.device->PrimaryIP;
+  return a.high == b.high && a.low == b.low && compareRest(a, b) == 0;
 }
 
 bool keyLess(const SortKey& a, const SortKey& b) {
   if (a.high != b.high) return a.high < b.high;
   if (a.low != b.low) return a.low < b.low;
-  const int byText = a.device->PrimaryIP.compare(b.device->PrimaryIP);
-  if (byText != 0) return byText < 0;
-  return a.order < b.order;
+  if (lengthOf(a) < kLongText && lengthOf(b) < kLongText) return a.tail < b.tail;
+  const int rest = compareRest(a, b);
+  if (rest != 0) return rest < 0;
+  return orderOf(a) < orderOf(b);
 }
 
-// Orders the candidates by PrimaryIP and keeps, of those sharing one, the last
-// candidate: the later unnamed record, a group over an unnamed record, the
-// later-named group.
-std::vector<const Device*> keyByPrimaryIP(const std::vector<const Device*>& candidates) {
-  std::vector<SortKey> keys;
-  keys.reserve(candidates.size());
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    const std::string_view ip = candidates[i]->PrimaryIP;
-    keys.push_back(
-        {packBigEndian(ip, 0), packBigEndian(ip, 8), candidates[i], static_cast<uint32_t>(i)});
-  }
+// Sorts the candidates by PrimaryIP and keeps, of those sharing one, the last.
+std::vector<const Device*> keyByPrimaryIP(std::vector<SortKey>& keys) {
   std::sort(keys.begin(), keys.end(), keyLess);
   std::vector<const Device*> devices;
   devices.reserve(keys.size());
@@ -82,70 +93,113 @@ std::vector<const Device*> keyByPrimaryIP(const std::vector<const Device*>& cand
   return devices;
 }
 
+// The records of one trimmed system name, chained in file order through
+// `nextInGroup`; `key` indexes the group's candidate among the sort keys.
+struct Group {
+  std::string_view name;
+  uint32_t first;
+  uint32_t last;
+  uint32_t size;
+  uint32_t key;
+};
+
+// A named record between reading its name and looking the name up.
+struct PendingName {
+  std::string_view name;
+  uint32_t hash;
+};
+
+// How many records ahead the grouping pass starts loading what it will need:
+// far enough to hide a memory access behind the work on the records between.
+constexpr size_t kLookAhead = 8;
+
 }  // namespace
 
 DeviceMap deduplicateDevices(const DeviceDatabase& database) {
   DeviceMap map;
   const std::vector<DeviceEntry>& records = database.Devices;
-  if (records.empty()) return map;
+  const size_t recordCount = records.size();
+  if (recordCount == 0) return map;
 
   // One pass in file order: unnamed records become candidates at once, named
-  // ones are chained to their group.
-  std::vector<const Device*> candidates;
-  candidates.reserve(records.size());
+  // ones are chained to their group. The pass is a short pipeline, since on a
+  // large file nearly every text and every name lookup misses the cache:
+  // record i - 2 * kLookAhead's name is looked up, record i - kLookAhead's
+  // name is trimmed and hashed and its table slot prefetched, and record i's
+  // texts are prefetched.
+  std::vector<SortKey> keys;
+  keys.reserve(recordCount);
   std::vector<Group> groups;
   std::vector<uint32_t> nextInGroup;
   TextIndex groupIndex;
   const auto nameOf = [&groups](uint32_t group) { return groups[group].name; };
-  for (size_t i = 0; i < records.size(); ++i) {
-    const Device& device = records[i].device;
-    const std::string_view name = trimWhiteSpace(device.SysName);
-    if (name.empty()) {
-      candidates.push_back(&device);
-      continue;
+  PendingName pending[kLookAhead];
+  for (size_t i = 0; i < recordCount + 2 * kLookAhead; ++i) {
+    // Slot r % kLookAhead is read for record r before it is refilled.
+    if (i >= 2 * kLookAhead) {
+      const size_t r = i - 2 * kLookAhead;
+      const PendingName& named = pending[r % kLookAhead];
+      if (!named.name.empty()) {
+        if (nextInGroup.empty()) {
+          nextInGroup.assign(recordCount, kNoRecord);
+          groups.reserve(recordCount - r);
+          groupIndex.reserve(recordCount - r, nameOf);
+        }
+        const auto record = static_cast<uint32_t>(r);
+        const TextIndex::Lookup found = groupIndex.findOrAdd(named.name, named.hash, nameOf);
+        if (found.added) {
+          groups.push_back({named.name, record, record, 1, static_cast<uint32_t>(keys.size())});
+          keys.push_back(sortKeyOf(records[r].device, recordCount + found.entry));
+        } else {
+          Group& group = groups[found.entry];
+          nextInGroup[group.last] = record;
+          group.last = record;
+          ++group.size;
+        }
+      }
     }
-    if (nextInGroup.empty()) {
-      nextInGroup.assign(records.size(), kNoRecord);
-      groupIndex.reserve(records.size() - i);
+    if (i >= kLookAhead && i - kLookAhead < recordCount) {
+      const size_t r = i - kLookAhead;
+      const Device& device = records[r].device;
+      const std::string_view name = trimWhiteSpace(device.SysName);
+      uint32_t hash = 0;
+      if (name.empty()) {
+        keys.push_back(sortKeyOf(device, r));
+      } else {
+        hash = TextIndex::hashOf(name);
+        groupIndex.prefetch(hash);
+      }
+      pending[r % kLookAhead] = {name, hash};
     }
-    const auto record = static_cast<uint32_t>(i);
-    const auto next = static_cast<uint32_t>(groups.size());
-    const uint32_t group = groupIndex.findOrAdd(name, next, nameOf);
-    if (group == next) {
-      groups.push_back({name, record, record, 1});
-    } else {
-      Group& g = groups[group];
-      nextInGroup[g.last] = record;
-      g.last = record;
-      ++g.size;
+    if (i < recordCount) {
+      const Device& device = records[i].device;
+      __builtin_prefetch(device.SysName.data());
+      __builtin_prefetch(device.PrimaryIP.data());
     }
   }
 
-  // Then the groups in order of first appearance. A group of one record is
-  // that record, uncopied; larger groups are folded in file order.
+  // Then the groups of two or more records, folded in file order. A group of
+  // one record is that record, uncopied; its candidate is already in place.
   DeviceAccumulator accumulator;
   for (const Group& group : groups) {
-    const Device& first = records[group.first].device;
-    if (group.size == 1) {
-      candidates.push_back(&first);
-      continue;
-    }
+    if (group.size == 1) continue;
     if (!map.merged_) map.merged_ = std::make_unique<MergeStorage>();
+    const Device& first = records[group.first].device;
     accumulator.start(first);
     PointInTime newestLastSeen = parseTimestamp(first.LastSeen);
-    for (uint32_t i = nextInGroup[group.first]; i != kNoRecord; i = nextInGroup[i]) {
-      const Device& device = records[i].device;
+    for (uint32_t r = nextInGroup[group.first]; r != kNoRecord; r = nextInGroup[r]) {
+      const Device& device = records[r].device;
       const PointInTime lastSeen = parseTimestamp(device.LastSeen);
       // On a tie the record held so far stays the newer one.
       const bool isNewer = lastSeen.after(newestLastSeen);
       if (isNewer) newestLastSeen = lastSeen;
       accumulator.add(device, isNewer);
     }
-    map.merged_->devices.push_back(accumulator.finish(*map.merged_));
-    candidates.push_back(&map.merged_->devices.back());
+    const Device& merged = map.merged_->keep(accumulator.finish(*map.merged_));
+    keys[group.key] = sortKeyOf(merged, orderOf(keys[group.key]));
   }
 
-  map.devices_ = keyByPrimaryIP(candidates);
+  map.devices_ = keyByPrimaryIP(keys);
   return map;
 }
 

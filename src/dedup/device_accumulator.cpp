@@ -113,20 +113,18 @@ void DeviceAccumulator::addAddresses(std::span<const std::string_view> addresses
                                      std::vector<std::string_view>& set, TextIndex& index) {
   const auto keyOf = [&set](uint32_t entry) { return set[entry]; };
   for (std::string_view address : addresses) {
-    const auto next = static_cast<uint32_t>(set.size());
-    if (index.findOrAdd(address, next, keyOf) == next) set.push_back(address);
+    if (index.findOrAdd(address, keyOf).added) set.push_back(address);
   }
 }
 
 void DeviceAccumulator::addInterfaces(std::span<const InterfaceEntry> entries, bool override) {
   const auto keyOf = [this](uint32_t entry) { return interfaces_[entry].key; };
   for (const InterfaceEntry& entry : entries) {
-    const auto next = static_cast<uint32_t>(interfaces_.size());
-    const uint32_t found = interfaceIndex_.findOrAdd(entry.key, next, keyOf);
-    if (found == next) {
+    const TextIndex::Lookup found = interfaceIndex_.findOrAdd(entry.key, keyOf);
+    if (found.added) {
       interfaces_.push_back(entry);
     } else if (override) {
-      interfaces_[found].value = entry.value;
+      interfaces_[found.entry].value = entry.value;
     }
   }
 }
@@ -139,13 +137,12 @@ size_t DeviceAccumulator::slotLength(SnmpSlot& slot) {
 void DeviceAccumulator::addSnmp(std::span<const SnmpEntry> entries, bool recordIsNewer) {
   const auto keyOf = [this](uint32_t entry) { return snmp_[entry].ip; };
   for (const SnmpEntry& entry : entries) {
-    const auto next = static_cast<uint32_t>(snmp_.size());
-    const uint32_t found = snmpIndex_.findOrAdd(entry.ip, next, keyOf);
-    if (found == next) {
+    const TextIndex::Lookup found = snmpIndex_.findOrAdd(entry.ip, keyOf);
+    if (found.added) {
       snmp_.push_back({entry.ip, entry.value, kUnknownLength});
       continue;
     }
-    SnmpSlot& slot = snmp_[found];
+    SnmpSlot& slot = snmp_[found.entry];
     const size_t held = slotLength(slot);
     const size_t incoming = renderedLength(entry.value);
     // The older side's value wins only with a strictly longer rendering.

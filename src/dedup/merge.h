@@ -20,18 +20,23 @@
 // must outlive it too.
 #pragma once
 
-#include <deque>
+#include <new>
+#include <type_traits>
 
 #include "model/device.h"
 #include "util/arena.h"
 
 namespace scan_report {
 
-// Owns what merged records point into, and the merged records themselves
-// (a deque, so a stored record never moves).
+// Owns what merged records point into, and the merged records that are kept.
 struct MergeStorage {
   Arena arena;
-  std::deque<Device> devices;
+
+  // Stores a copy of `device` that never moves and lives as long as this.
+  const Device& keep(const Device& device) {
+    static_assert(std::is_trivially_destructible_v<Device>, "the arena runs no destructors");
+    return *new (arena.allocate(sizeof(Device), alignof(Device))) Device(device);
+  }
 };
 
 Device mergeDevices(const Device& older, const Device& newer, MergeStorage& storage);

@@ -239,10 +239,14 @@ TEST_F(DeduplicateTest, IteratesInByteWiseOrderOfPrimaryIP) {
       "\xC3\xA9",
       "",
   };
-  for (const std::string& ip : ips) add("", ip);
+  // Each address twice: the later record must win however long the text is.
+  for (const std::string& ip : ips) add("", ip, "", "earlier");
+  for (const std::string& ip : ips) add("", ip, "", "later");
   std::vector<std::string> expected = ips;
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(keys(deduplicateDevices(database_)), expected);
+  const DeviceMap map = deduplicateDevices(database_);
+  EXPECT_EQ(keys(map), expected);
+  EXPECT_EQ(ids(map), std::vector<std::string>(ips.size(), "later"));
 }
 
 TEST_F(DeduplicateTest, LargeGroupMergesEveryRecord) {
