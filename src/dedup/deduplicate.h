@@ -26,8 +26,8 @@
 // key is its device's PrimaryIP (unique within the map). It refers to the loaded
 // records where no merge was needed (the generator must outlive the map) and
 // owns the merged ones. Building it never changes the loaded records. Time is
-// linear in the records' size plus a sort of the surviving keys, also for a
-// group of very many records.
+// linear in the size of the records plus one sort of the candidates by
+// PrimaryIP, also when one name covers a great many records.
 #pragma once
 
 #include <cstddef>
