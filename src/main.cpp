@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   if (auto error = scan_report::ExportToCSV(generator, csvFile)) {
     fatal("Error exporting to CSV: " + error->message());
   }
-  const auto deduplicatedCount = static_cast<int64_t>(scan_report::deduplicateDevices(generator).size());
+  const auto deduplicatedCount =
+      static_cast<int64_t>(scan_report::deduplicateDevices(generator).size());
   line.assign("✅ Successfully exported ");
   scan_report::appendInt(line, deduplicatedCount);
   line.append(" unique devices to ").append(csvFile).append("\n");

@@ -52,7 +52,8 @@ TEST(CommandLine, DirectoryFailsInTheRead) {
 TEST(CommandLine, FileUsedAsFolderFailsInTheRead) {
   RunResult r = runScanReport({kExample + "/inner.json"});
   EXPECT_EQ(r.status, 1);
-  std::string prefix = "Error creating report generator: error reading file " + kExample + "/inner.json: ";
+  std::string prefix =
+      "Error creating report generator: error reading file " + kExample + "/inner.json: ";
   EXPECT_EQ(r.err.substr(20, prefix.size()), prefix) << r.err;
 }
 
