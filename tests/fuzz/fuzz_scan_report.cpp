@@ -26,10 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string csv;
   CsvSink sink = CsvSink::toString(&csv);
-  DeviceCsvWriter writer(sink);
-  if (writer.writeHeader()) __builtin_trap();  // a string sink never fails
-  for (const Device* device : deduplicateDevices(generator).devices()) {
-    if (writer.writeDevice(*device)) __builtin_trap();
-  }
+  // The map must outlive the walk over its devices: it owns the merged records.
+  const DeviceMap devices = deduplicateDevices(generator);
+  if (writeDevicesCsv(devices, sink)) __builtin_trap();  // a string sink never fails
   return 0;
 }
