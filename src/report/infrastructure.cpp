@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "report/percentage.h"
+#include "report/report_lines.h"
 #include "util/format.h"
 
 namespace scan_report {
@@ -23,15 +24,6 @@ bool isOneOf(std::string_view type, const std::array<std::string_view, N>& names
     if (type == name) return true;
   }
   return false;
-}
-
-void printShare(std::string_view label, int64_t count, int64_t totalDevices, Writer& out) {
-  std::string line(label);
-  appendInt(line, count);
-  line.append(" devices (");
-  appendPercent(line, count, totalDevices);
-  line.append(")\n");
-  out.print(line);
 }
 
 struct Tier {
@@ -100,9 +92,10 @@ void analyzeInfrastructureTypes(const ViewCounts& typeCounts, int64_t totalDevic
     }
   }
   out.print("   Infrastructure Breakdown:\n");
-  printShare("     Network Infrastructure: ", infrastructureDevices, totalDevices, out);
-  printShare("     End User Equipment: ", endUserDevices, totalDevices, out);
-  printShare("     Management Systems: ", managementDevices, totalDevices, out);
+  printShareLine("     Network Infrastructure: ", infrastructureDevices, " devices", totalDevices,
+                 out);
+  printShareLine("     End User Equipment: ", endUserDevices, " devices", totalDevices, out);
+  printShareLine("     Management Systems: ", managementDevices, " devices", totalDevices, out);
 }
 
 void generateOptimizationRecommendations(double avgDensity, int64_t snmpDevices,

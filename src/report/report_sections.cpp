@@ -6,6 +6,7 @@
 #include "report/path_base.h"
 #include "report/percentage.h"
 #include "report/ranking.h"
+#include "report/report_lines.h"
 #include "util/format.h"
 #include "util/timestamp.h"
 
@@ -33,35 +34,6 @@ void printRanked(std::string_view heading, const TextCounts& counts, size_t limi
     printCountLine(entry.name, nameWidth, entry.count, total, out);
   }
   out.print("\n");
-}
-
-void printLabelled(std::string_view label, std::string_view value, Writer& out) {
-  std::string line(label);
-  line.append(value).push_back('\n');
-  out.print(line);
-}
-
-void printLabelledInt(std::string_view label, int64_t value, Writer& out) {
-  std::string line(label);
-  appendInt(line, value);
-  line.push_back('\n');
-  out.print(line);
-}
-
-void printLabelledBool(std::string_view label, bool value, Writer& out) {
-  std::string line(label);
-  appendBool(line, value);
-  line.push_back('\n');
-  out.print(line);
-}
-
-void printShareLine(std::string_view label, int64_t count, int64_t total, Writer& out) {
-  std::string line(label);
-  appendInt(line, count);
-  line.append(" (");
-  appendPercent(line, count, total);
-  line.append(")\n");
-  out.print(line);
 }
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -96,9 +68,9 @@ void printDatabaseOverview(std::string_view path, const DeviceDatabase& database
 void printDeviceSummary(const ReportStats& stats, Writer& out) {
   out.print("🔍 DEVICE SUMMARY\n");
   printLabelledInt("   Total Devices: ", stats.TotalDevices, out);
-  printShareLine("   Known Vendors: ", stats.KnownVendors, stats.TotalDevices, out);
-  printShareLine("   Unknown Devices: ", stats.UnknownDevices, stats.TotalDevices, out);
-  printShareLine("   SNMP Enabled: ", stats.SNMPEnabledDevices, stats.TotalDevices, out);
+  printShareLine("   Known Vendors: ", stats.KnownVendors, "", stats.TotalDevices, out);
+  printShareLine("   Unknown Devices: ", stats.UnknownDevices, "", stats.TotalDevices, out);
+  printShareLine("   SNMP Enabled: ", stats.SNMPEnabledDevices, "", stats.TotalDevices, out);
   out.print("\n");
 }
 

@@ -7,32 +7,13 @@
 #include "report/infrastructure.h"
 #include "report/percentage.h"
 #include "report/ranking.h"
+#include "report/report_lines.h"
 #include "report/subnet_counts.h"
 #include "util/device_rules.h"
 #include "util/format.h"
 #include "util/timestamp.h"
 
 namespace scan_report {
-
-namespace {
-
-void printCount(std::string_view label, int64_t count, Writer& out) {
-  std::string line(label);
-  appendInt(line, count);
-  line.push_back('\n');
-  out.print(line);
-}
-
-void printShare(std::string_view label, int64_t count, int64_t total, Writer& out) {
-  std::string line(label);
-  appendInt(line, count);
-  line.append(" (");
-  appendPercent(line, count, total);
-  line.append(")\n");
-  out.print(line);
-}
-
-}  // namespace
 
 DensityClass classifyDensity(double avgDevicesPerSubnet) {
   if (avgDevicesPerSubnet > 100) {
@@ -98,8 +79,8 @@ void generateScanPerformanceReport(const ReportGenerator& generator, Writer& out
   const auto totalSubnets = static_cast<int64_t>(subnetCounts.size());
   const double avgDevicesPerSubnet =
       static_cast<double>(totalDevices) / static_cast<double>(totalSubnets);
-  printCount("   Total Unique Devices: ", totalDevices, out);
-  printCount("   Active Subnets: ", totalSubnets, out);
+  printLabelledInt("   Total Unique Devices: ", totalDevices, out);
+  printLabelledInt("   Active Subnets: ", totalSubnets, out);
   line.assign("   Network Density: ");
   appendFixed(line, avgDevicesPerSubnet, 1);
   line.append(" devices per /24 subnet\n");
@@ -137,8 +118,8 @@ void generateScanPerformanceReport(const ReportGenerator& generator, Writer& out
     out.print(line);
   }
 
-  printShare("   SNMP Enabled Devices: ", snmpEnabledCount, totalDevices, out);
-  printShare("   Known Vendor Devices: ", knownVendorCount, totalDevices, out);
+  printShareLine("   SNMP Enabled Devices: ", snmpEnabledCount, "", totalDevices, out);
+  printShareLine("   Known Vendor Devices: ", knownVendorCount, "", totalDevices, out);
 
   analyzeInfrastructureTypes(typeCounts, totalDevices, out);
   generateOptimizationRecommendations(avgDevicesPerSubnet, snmpEnabledCount, totalDevices, out);

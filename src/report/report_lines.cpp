@@ -1,0 +1,40 @@
+#include "report/report_lines.h"
+
+#include <string>
+
+#include "report/percentage.h"
+#include "util/format.h"
+
+namespace scan_report {
+
+void printLabelled(std::string_view label, std::string_view text, Writer& out) {
+  std::string line(label);
+  line.append(text).push_back('\n');
+  out.print(line);
+}
+
+void printLabelledInt(std::string_view label, int64_t value, Writer& out) {
+  std::string line(label);
+  appendInt(line, value);
+  line.push_back('\n');
+  out.print(line);
+}
+
+void printLabelledBool(std::string_view label, bool value, Writer& out) {
+  std::string line(label);
+  appendBool(line, value);
+  line.push_back('\n');
+  out.print(line);
+}
+
+void printShareLine(std::string_view label, int64_t count, std::string_view unit, int64_t total,
+                    Writer& out) {
+  std::string line(label);
+  appendInt(line, count);
+  line.append(unit).append(" (");
+  appendPercent(line, count, total);
+  line.append(")\n");
+  out.print(line);
+}
+
+}  // namespace scan_report

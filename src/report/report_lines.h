@@ -1,0 +1,22 @@
+// The line shapes that recur across the report's blocks. Each prints one whole
+// line (ending in a line feed) as a single write through `out`.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "util/writer.h"
+
+namespace scan_report {
+
+// "<label><text>".
+void printLabelled(std::string_view label, std::string_view text, Writer& out);
+// "<label><value>" with the value in decimal.
+void printLabelledInt(std::string_view label, int64_t value, Writer& out);
+// "<label>true" or "<label>false".
+void printLabelledBool(std::string_view label, bool value, Writer& out);
+// "<label><count><unit> (<share of total>%)", the share as appendPercent prints it.
+void printShareLine(std::string_view label, int64_t count, std::string_view unit, int64_t total,
+                    Writer& out);
+
+}  // namespace scan_report
