@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "model/generic_value_reader.h"
-#include "model/huge_pages.h"
 #include "model/json_cursor.h"
 #include "model/key_match.h"
 #include "model/map_collector.h"
+#include "util/huge_pages.h"
 
 namespace scan_report {
 namespace {

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "model/database_reader.h"
-#include "model/huge_pages.h"
+#include "util/huge_pages.h"
 
 namespace scan_report {
 namespace {
@@ -88,6 +88,8 @@ Result<ReportGenerator> NewReportGenerator(const std::string& filename) {
 
 Result<ReportGenerator> parseDatabase(std::string filename,
                                       std::unique_ptr<DatabaseStorage> storage) {
+  // The decoded records take a little less room than the file's bytes.
+  storage->arena.expect(storage->size);
   Result<DeviceDatabase> database =
       readDatabase(storage->bytes.get(), storage->size, storage->arena);
   if (!database.ok()) return Error::wrap("error parsing JSON: ", database.error());
@@ -97,6 +99,7 @@ Result<ReportGenerator> parseDatabase(std::string filename,
 Result<ReportGenerator> parseDatabaseText(std::string_view bytes, std::string filename) {
   auto storage = std::make_unique<DatabaseStorage>();
   storage->bytes = std::make_unique_for_overwrite<char[]>(bytes.size());
+  adviseHugePages(storage->bytes.get(), bytes.size());
   if (!bytes.empty()) std::memcpy(storage->bytes.get(), bytes.data(), bytes.size());
   storage->size = bytes.size();
   return parseDatabase(std::move(filename), std::move(storage));

@@ -3,16 +3,23 @@
 // nodes of generic values. Allocations never move once made, so views and spans
 // into an arena stay valid for the arena's whole life. Moving an arena keeps
 // every allocation where it is.
+//
+// Blocks of several megabytes are backed by huge pages where the system has
+// them (see huge_pages.h): the first touch of fresh memory costs a fault per
+// page, and an arena of a large file is touched end to end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include "util/huge_pages.h"
 
 namespace scan_report {
 
@@ -55,22 +62,44 @@ class Arena {
     return {p, text.size()};
   }
 
+  // Tells the arena that about `bytes` will be allocated, so that it takes
+  // few, large blocks from now on (none larger than kMaxBlockSize). Only
+  // touched memory is paid for, so a generous estimate costs address space.
+  void expect(size_t bytes) {
+    if (bytes > blockSize_) blockSize_ = bytes < kMaxBlockSize ? bytes : kMaxBlockSize;
+  }
+
   // Total bytes of the blocks held.
   size_t capacity() const { return capacity_; }
 
  private:
+  static constexpr size_t kMaxBlockSize = size_t{64} << 20;
+  // Blocks from this size on start on a huge page boundary and ask for huge pages.
+  static constexpr size_t kHugeBlockSize = 2 * kHugePageSize;
+
+  struct BlockDeleter {
+    std::align_val_t alignment;
+    void operator()(char* block) const { ::operator delete[](block, alignment); }
+  };
+  using Block = std::unique_ptr<char[], BlockDeleter>;
+
   void grow(size_t atLeast) {
     size_t blockSize = blockSize_;
     if (blockSize < atLeast) blockSize = atLeast;
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+    const bool huge = blockSize >= kHugeBlockSize;
+    const std::align_val_t alignment{huge ? kHugePageSize : alignof(std::max_align_t)};
+    blocks_.emplace_back(static_cast<char*>(::operator new[](blockSize, alignment)),
+                         BlockDeleter{alignment});
     next_ = blocks_.back().get();
+    if (huge) adviseHugePages(next_, blockSize);
     remaining_ = blockSize;
     capacity_ += blockSize;
     // Grow blocks geometrically so a large file needs few of them.
-    if (blockSize_ < (size_t{64} << 20)) blockSize_ *= 2;
+    if (blockSize_ < kMaxBlockSize)
+      blockSize_ = blockSize_ * 2 < kMaxBlockSize ? blockSize_ * 2 : kMaxBlockSize;
   }
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<Block> blocks_;
   char* next_ = nullptr;
   size_t remaining_ = 0;
   size_t blockSize_ = 64 << 10;

@@ -1,4 +1,4 @@
-#include "model/huge_pages.h"
+#include "util/huge_pages.h"
 
 #include <sys/mman.h>
 
@@ -8,7 +8,7 @@ namespace scan_report {
 
 void adviseHugePages(void* data, size_t size) {
 #ifdef MADV_HUGEPAGE
-  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  constexpr uintptr_t kHugePage = kHugePageSize;
   // Smaller buffers gain little and may not even hold one whole huge page.
   if (data == nullptr || size < 2 * kHugePage) return;
   const auto begin = reinterpret_cast<uintptr_t>(data);

@@ -1,14 +1,17 @@
 // Asking the system to back large buffers with huge pages.
 //
 // The first touch of fresh memory costs a page fault per page; for buffers of
-// many megabytes (the file's bytes, the device table) that cost rivals the
-// parsing itself, and huge pages cut the number of faults by a factor of 512.
+// many megabytes (the file's bytes, the device table, the arenas) that cost
+// rivals the parsing itself, and huge pages cut the number of faults by a factor of 512.
 // This is advice only: where the system lacks it, nothing changes.
 #pragma once
 
 #include <cstddef>
 
 namespace scan_report {
+
+// The huge page size on common hardware.
+inline constexpr size_t kHugePageSize = size_t{2} << 20;
 
 // Advises huge pages for the whole 2 MiB pages inside [data, data + size),
 // which must be memory the caller owns and has not touched yet.
