@@ -10,6 +10,8 @@ machines are noisy.
 usage: compare.py --binary PATH --parser PATH [--sizes 10000,100000] [--runs 5]
 """
 import argparse
+import glob
+import hashlib
 import os
 import statistics
 import subprocess
@@ -21,12 +23,21 @@ CACHE = os.environ.get("SCAN_REPORT_BENCH_CACHE", os.path.expanduser("~/.cache/s
 
 
 def database(n):
+    """The cached database of n devices, generated first if the cache lacks it. The
+    name carries a digest of the generator, so a changed generator never reuses a
+    stale file; stale files of the same size are removed (the largest is 900 MB)."""
     os.makedirs(CACHE, exist_ok=True)
-    path = os.path.join(CACHE, "db-%d.json" % n)
+    generator = os.path.join(HERE, "generate_db.py")
+    with open(generator, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()[:12]
+    path = os.path.join(CACHE, "db-%d-%s.json" % (n, digest))
+    for stale in glob.glob(os.path.join(CACHE, "db-%d-*.json" % n)):
+        if stale != path:
+            os.remove(stale)
     if not os.path.exists(path):
         print("generating %s ..." % path, file=sys.stderr, flush=True)
         tmp = path + ".tmp"
-        subprocess.run([sys.executable, os.path.join(HERE, "generate_db.py"), str(n), tmp], check=True)
+        subprocess.run([sys.executable, generator, str(n), tmp], check=True)
         os.rename(tmp, path)
     return path
 

@@ -37,8 +37,11 @@ def device(rng, index, name, subnets):
     interfaces = {}
     for k in range(n_if):
         key = "eth%d" % k
-        interfaces[key] = {"name": key, "ip_address": all_ips[k] if k < len(all_ips) else "",
-                           "status": rng.choice(["up", "up", "down"]), "type": "ethernet"}
+        interface = {"name": key, "ip_address": all_ips[k] if k < len(all_ips) else "",
+                     "status": rng.choice(["up", "up", "down"])}
+        if rng.random() < 0.5:
+            interface["type"] = "ethernet"
+        interfaces[key] = interface
     d = {
         "id": "dev-%07d" % index,
         "primary_ip": ip,
@@ -99,7 +102,7 @@ def main():
             for _ in range(group):
                 d = device(rng, index, name, subnets)
                 sep = ",\n" if index else ""
-                out.write('%s    "%s": %s' % (sep, d["id"], json.dumps(d, separators=(", ", ": "))))
+                out.write('%s    "%s": %s' % (sep, d["id"], json.dumps(d, separators=(",", ":"))))
                 index += 1
         out.write("\n  },\n")
         sessions = [{"id": "scan-%05d" % k, "timestamp": timestamp(rng), "target_ip": "10.0.0.0/8",

@@ -1,0 +1,84 @@
+// Micro-benchmarks of the three stages that carry a large run: reading the
+// database (MB/s of input), deduplicating the loaded records (devices/s) and
+// writing the CSV of the deduplicated map into memory (MB/s of output). Each
+// runs on a generated database of 10,000 and of 100,000 devices held in memory,
+// so the disk and the console stay out of the figures.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "bench_database.h"
+#include "dedup/deduplicate.h"
+#include "export/csv_sink.h"
+#include "export/device_csv.h"
+#include "model/loader.h"
+
+namespace scan_report::bench {
+namespace {
+
+// The generated text of each size, made once per process.
+const std::string& databaseText(size_t devices) {
+  static std::map<size_t, std::string> texts;
+  auto [it, added] = texts.try_emplace(devices);
+  if (added) it->second = generateDatabaseText(devices);
+  return it->second;
+}
+
+ReportGenerator loadOrDie(size_t devices) {
+  Result<ReportGenerator> loaded = parseDatabaseText(databaseText(devices), "bench.json");
+  if (!loaded.ok()) {
+    std::fprintf(stderr, "generated database does not load: %s\n",
+                 loaded.error().message().c_str());
+    std::abort();
+  }
+  return std::move(loaded.value());
+}
+
+void BM_ParseDatabase(benchmark::State& state) {
+  const std::string& text = databaseText(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    Result<ReportGenerator> loaded = parseDatabaseText(text, "bench.json");
+    benchmark::DoNotOptimize(loaded);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_DeduplicateDevices(benchmark::State& state) {
+  const auto devices = static_cast<size_t>(state.range(0));
+  const ReportGenerator generator = loadOrDie(devices);
+  size_t unique = 0;
+  for (auto _ : state) {
+    const DeviceMap map = deduplicateDevices(generator);
+    unique = map.size();
+    benchmark::DoNotOptimize(unique);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * devices));
+  state.counters["unique"] = static_cast<double>(unique);
+}
+
+void BM_WriteDevicesCsv(benchmark::State& state) {
+  const ReportGenerator generator = loadOrDie(static_cast<size_t>(state.range(0)));
+  const DeviceMap map = deduplicateDevices(generator);
+  std::string csv;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    csv.clear();  // keeps its memory, as a file's buffer would
+    CsvSink sink = CsvSink::toString(&csv);
+    if (writeDevicesCsv(map, sink)) state.SkipWithError("the CSV writer failed");
+    bytes += csv.size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * map.size()));
+}
+
+BENCHMARK(BM_ParseDatabase)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeduplicateDevices)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDevicesCsv)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace scan_report::bench
+
+BENCHMARK_MAIN();
