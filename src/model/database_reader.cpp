@@ -1,6 +1,7 @@
 #include "model/database_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -155,9 +156,10 @@ std::string literalText(const NumberLiteral& literal) {
 
 class DatabaseReader {
  public:
-  DatabaseReader(const char* bytes, size_t size, Arena& arena)
+  DatabaseReader(char* bytes, size_t size, Arena& arena)
       : bytes_(bytes),
         size_(size),
+        released_(bytes),
         cursor_(bytes, size, arena),
         arena_(arena),
         generic_(cursor_, arena) {}
@@ -198,8 +200,13 @@ class DatabaseReader {
   bool failTooManyEntries(std::string_view name);
   bool readNull() { return cursor_.readLiteral("null"); }
 
-  const char* bytes_;
+  // Gives the memory of the bytes decoded so far back to the system, a few
+  // huge pages at a time; every kept text was copied out of them.
+  void releaseDecodedBytes();
+
+  char* bytes_;
   size_t size_;
+  char* released_;  // the bytes before this were given back
   JsonCursor cursor_;
   Arena& arena_;
   GenericValueReader generic_;
@@ -478,8 +485,23 @@ bool DatabaseReader::readDevices() {
     const unsigned char c = cursor_.peek();
     if (c == 'n') return readNull();
     if (c != '{') return failKind("devices", "an object");
-    return readDevice(entry.device);
+    if (!readDevice(entry.device)) return false;
+    releaseDecodedBytes();
+    return true;
   });
+}
+
+void DatabaseReader::releaseDecodedBytes() {
+  constexpr size_t kReleaseStep = 4 * kHugePageSize;
+  const size_t decoded = static_cast<size_t>(cursor_.pos() - bytes_);
+  const size_t released = static_cast<size_t>(released_ - bytes_);
+  if (decoded - released < kReleaseStep) return;
+  // Up to a huge page boundary, so that no page is left half given back.
+  const auto wholePages = reinterpret_cast<uintptr_t>(cursor_.pos()) & ~(kHugePageSize - 1);
+  char* end = bytes_ + (wholePages - reinterpret_cast<uintptr_t>(bytes_));
+  cursor_.forgetBefore(end);
+  releaseHugePages(released_, static_cast<size_t>(end - released_));
+  released_ = end;
 }
 
 bool DatabaseReader::readDevice(Device& device) {
@@ -668,7 +690,7 @@ bool DatabaseReader::readConfig(DatabaseConfig& config) {
 
 }  // namespace
 
-Result<DeviceDatabase> readDatabase(const char* bytes, size_t size, Arena& arena) {
+Result<DeviceDatabase> readDatabase(char* bytes, size_t size, Arena& arena) {
   DatabaseReader reader(bytes, size, arena);
   DeviceDatabase database;
   if (!reader.read(database)) return Error(reader.errorReason());

@@ -19,8 +19,8 @@
 //   node. A null element of a list of text is the empty text; of sessions, an
 //   empty session.
 //
-// Texts and lists point into `bytes` and `arena`, which must outlive the
-// records.
+// Texts and lists point into `arena`, which must outlive the records; nothing
+// points into `bytes`.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +32,10 @@
 namespace scan_report {
 
 // Decodes `size` bytes at `bytes`. On failure the error says what was wrong and
-// where ("... at line L, column C").
-Result<DeviceDatabase> readDatabase(const char* bytes, size_t size, Arena& arena);
+// where ("... at line L, column C"). The bytes are used up: while reading, the
+// memory of those already decoded may be given back to the system, so the
+// caller must not read them afterwards (a large file then never sits in memory
+// whole next to its records).
+Result<DeviceDatabase> readDatabase(char* bytes, size_t size, Arena& arena);
 
 }  // namespace scan_report

@@ -2,7 +2,7 @@
 //
 // Records are plain views: texts are std::string_view and lists and maps are
 // std::span, pointing into storage that the owner of the records keeps alive
-// (the loaded file and its arena, held by ReportGenerator; or the storage of a
+// (the arena of the loaded file, held by ReportGenerator; or the storage of a
 // deduplicated map for merged records). Records are trivially copyable, so
 // copying one is cheap and never deep. Every text is valid UTF-8 and may hold
 // NUL bytes: never treat one as a C string.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace scan_report {
 namespace {
@@ -65,7 +66,6 @@ bool JsonCursor::readDecodedString(const char* start, const char* q, std::string
     if (c == '"') {
       p_ = q + 1;
       out = scratch_;
-      decoded_ = true;
       return true;
     }
     if (c == '\\') {
@@ -235,11 +235,28 @@ bool JsonCursor::failInvalidLiteral(std::string_view word) {
   return fail(p_, "invalid literal; expected " + std::string(word));
 }
 
+void JsonCursor::forgetBefore(const char* upTo) {
+  if (upTo <= forgotten_) return;
+  for (const char* q = forgotten_;;) {
+    q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(upTo - q)));
+    if (q == nullptr) break;
+    ++forgottenLines_;
+    lastForgottenLineEnd_ = q;
+    ++q;
+  }
+  forgotten_ = upTo;
+}
+
 std::string JsonCursor::errorReason() const {
   const char* at = errorAt_ != nullptr ? errorAt_ : p_;
-  const size_t line = 1 + static_cast<size_t>(std::count(begin_, at, '\n'));
+  // Errors lie at or ahead of the cursor, never in the forgotten bytes.
+  if (at < forgotten_) at = forgotten_;
+  const size_t line = 1 + forgottenLines_ + static_cast<size_t>(std::count(forgotten_, at, '\n'));
   const char* lineStart = at;
-  while (lineStart != begin_ && lineStart[-1] != '\n') --lineStart;
+  while (lineStart != forgotten_ && lineStart[-1] != '\n') --lineStart;
+  if (lineStart == forgotten_) {
+    lineStart = lastForgottenLineEnd_ != nullptr ? lastForgottenLineEnd_ + 1 : begin_;
+  }
   const size_t column = 1 + static_cast<size_t>(at - lineStart);
   return errorWhat_ + " at line " + std::to_string(line) + ", column " + std::to_string(column);
 }

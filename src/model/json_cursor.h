@@ -12,7 +12,10 @@
 //   escape becomes U+FFFD, and each byte that is not part of a valid UTF-8
 //   sequence becomes one U+FFFD. A string without escapes and with valid UTF-8
 //   comes back as a view into the buffer; any other comes back in a scratch
-//   buffer that the next string read reuses, and keep() moves it into the arena.
+//   buffer that the next string read reuses. keep() copies either into the
+//   arena, so nothing kept points into the buffer.
+// - The owner may release the bytes behind the cursor while reading (see
+//   forgetBefore()); errors still tell their line and column.
 // - Nesting deeper than kMaxDepth arrays and objects fails; the top-level value
 //   is level 1.
 // - Nothing here recurses, whatever the input.
@@ -68,7 +71,7 @@ inline const char* findStringSpecial(const char* p, const char* end) {
 class JsonCursor {
  public:
   JsonCursor(const char* bytes, size_t size, Arena& arena)
-      : begin_(bytes), p_(bytes), end_(bytes + size), arena_(arena) {}
+      : begin_(bytes), forgotten_(bytes), p_(bytes), end_(bytes + size), arena_(arena) {}
 
   const char* pos() const { return p_; }
   bool atEnd() const { return p_ == end_; }
@@ -107,7 +110,6 @@ class JsonCursor {
       if (c == '"') {
         out = std::string_view(start, static_cast<size_t>(q - start));
         p_ = q + 1;
-        decoded_ = false;
         return true;
       }
       if (c >= 0x80) {
@@ -123,9 +125,13 @@ class JsonCursor {
     }
   }
 
-  // `text`, the result of the latest readString, made to last as long as the
-  // arena: a view into the buffer as it is, a decoded text copied.
-  std::string_view keep(std::string_view text) { return decoded_ ? arena_.copyText(text) : text; }
+  // `text`, the result of the latest readString, copied into the arena.
+  std::string_view keep(std::string_view text) { return arena_.copyText(text); }
+
+  // Promises that the bytes before `upTo` (not past the cursor) are never read
+  // again, so their owner may release them. Counts their lines first, for the
+  // position of a later error.
+  void forgetBefore(const char* upTo);
 
   // Checks the string at the cursor without decoding it.
   bool skipString();
@@ -185,10 +191,15 @@ class JsonCursor {
   bool failInvalidLiteral(std::string_view word);
 
   const char* begin_;
+  // The bytes before forgotten_ are never read again: they hold
+  // forgottenLines_ line ends, the last of them at lastForgottenLineEnd_
+  // (nullptr when none).
+  const char* forgotten_;
+  size_t forgottenLines_ = 0;
+  const char* lastForgottenLineEnd_ = nullptr;
   const char* p_;
   const char* end_;
   Arena& arena_;
-  bool decoded_ = false;
   std::string scratch_;
   // The containers open in walkValue, innermost last: '{' or '['.
   std::vector<char> open_;

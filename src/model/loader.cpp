@@ -88,10 +88,13 @@ Result<ReportGenerator> NewReportGenerator(const std::string& filename) {
 
 Result<ReportGenerator> parseDatabase(std::string filename,
                                       std::unique_ptr<DatabaseStorage> storage) {
-  // The decoded records take a little less room than the file's bytes.
+  // The decoded records take about as much room as the file's bytes.
   storage->arena.expect(storage->size);
   Result<DeviceDatabase> database =
       readDatabase(storage->bytes.get(), storage->size, storage->arena);
+  // The records hold copies of their texts, so the bytes are done with.
+  storage->bytes.reset();
+  storage->size = 0;
   if (!database.ok()) return Error::wrap("error parsing JSON: ", database.error());
   return ReportGenerator(std::move(filename), std::move(storage), std::move(database.value()));
 }

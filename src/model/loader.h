@@ -9,7 +9,8 @@
 // and the underlying error is kept as the cause.
 //
 // ParseDatabase applies the same reading rules to bytes already in memory; the
-// bytes are taken over by the returned generator.
+// bytes are used up (and released) by the parse, the arena is taken over by
+// the returned generator.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 // ReportGenerator: the loaded database and the path it was loaded from, for the
-// whole run. It owns the file's bytes and the arena that the records' views
-// point into, so the records stay valid as long as the generator lives, and
+// whole run. It owns the arena that the records' views point into (they hold
+// copies of the file's texts), so the records stay valid as long as the
+// generator lives, and
 // moving the generator keeps them valid. Nothing ever changes the loaded records.
 //
 // The analysis operations (deduplication, statistics, report, export) are free
@@ -16,8 +17,9 @@
 
 namespace scan_report {
 
-// The memory behind a loaded database's views: the file's bytes and the arena
-// of decoded texts, lists and generic values.
+// The memory of a database being loaded: the file's bytes, used up and
+// released by the loading, and the arena of the records' texts, lists and
+// generic values.
 struct DatabaseStorage {
   std::unique_ptr<char[]> bytes;
   size_t size = 0;

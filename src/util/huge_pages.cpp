@@ -24,4 +24,21 @@ void adviseHugePages(void* data, size_t size) {
 #endif
 }
 
+void releaseHugePages(void* data, size_t size) {
+#ifdef MADV_DONTNEED
+  constexpr uintptr_t kHugePage = kHugePageSize;
+  if (data == nullptr) return;
+  const auto begin = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (last > first) {
+    // Failure only means the memory stays.
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  }
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 }  // namespace scan_report

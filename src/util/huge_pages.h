@@ -1,4 +1,5 @@
-// Asking the system to back large buffers with huge pages.
+// Asking the system to back large buffers with huge pages, and giving pages
+// that are done with back early.
 //
 // The first touch of fresh memory costs a page fault per page; for buffers of
 // many megabytes (the file's bytes, the device table, the arenas) that cost
@@ -16,5 +17,11 @@ inline constexpr size_t kHugePageSize = size_t{2} << 20;
 // Advises huge pages for the whole 2 MiB pages inside [data, data + size),
 // which must be memory the caller owns and has not touched yet.
 void adviseHugePages(void* data, size_t size);
+
+// Gives the memory of the whole 2 MiB pages inside [data, data + size) back to
+// the system at once. The range stays valid memory of the caller, but what it
+// held is gone: the caller must never read it again (it may write it anew).
+// Where the system lacks this, nothing changes.
+void releaseHugePages(void* data, size_t size);
 
 }  // namespace scan_report

@@ -1,0 +1,85 @@
+// Databases large enough that the loader gives the memory of the bytes it has
+// decoded back while it reads: the records must not depend on those bytes, and
+// an error further on must still tell its line and column.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "load_text.h"
+
+namespace scan_report {
+namespace {
+
+using testing::load;
+using testing::loadError;
+
+// Comfortably more than the few huge pages that are released at a time.
+constexpr size_t kLargeBytes = 12 << 20;
+
+// One device record of about a kilobyte, told apart by `i` in every text.
+std::string deviceRecord(int i) {
+  const std::string n = std::to_string(i);
+  return "{\"id\": \"dev-" + n + "\", \"sys_descr\": \"" + std::string(900, 'x') + n +
+         "\", \"interfaces\": {\"eth" + n + "\": {\"name\": \"if-" + n +
+         "\"}}, \"snmp_data_by_ip\": {\"10.0.0." + n + "\": {\"descr\": \"snmp-" + n + "\"}}}";
+}
+
+// The devices map of `count` records, each entry starting with `separator`
+// after the first.
+std::string devicesUpTo(int count, const std::string& separator) {
+  std::string text = "{\"devices\": {";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += separator;
+    text += "\"d" + std::to_string(i) + "\": " + deviceRecord(i);
+  }
+  return text;
+}
+
+int recordsForLargeBytes() { return static_cast<int>(kLargeBytes / deviceRecord(0).size()) + 1; }
+
+TEST(LargeDatabase, RecordsOwnTheirTexts) {
+  const int count = recordsForLargeBytes();
+  const ReportGenerator generator = load(devicesUpTo(count, ",\n") + "}}");
+  const auto& devices = generator.database().Devices;
+  ASSERT_EQ(devices.size(), static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    const Device& device = devices[static_cast<size_t>(i)].device;
+    ASSERT_EQ(devices[static_cast<size_t>(i)].key, "d" + n);
+    ASSERT_EQ(device.ID, "dev-" + n);
+    ASSERT_EQ(device.SysDescr, std::string(900, 'x') + n);
+    ASSERT_EQ(device.Interfaces.size(), 1u);
+    ASSERT_EQ(device.Interfaces[0].key, "eth" + n);
+    ASSERT_EQ(device.Interfaces[0].value.Name, "if-" + n);
+    ASSERT_EQ(device.SNMPDataByIP.size(), 1u);
+    ASSERT_EQ(device.SNMPDataByIP[0].ip, "10.0.0." + n);
+    const GenericValue value = device.SNMPDataByIP[0].value;
+    ASSERT_EQ(value->span, 3u);
+    ASSERT_EQ(value[1].textView(), "descr");
+    ASSERT_EQ(value[2].textView(), "snmp-" + n);
+  }
+}
+
+TEST(LargeDatabase, ErrorsFarIntoTheFileTellTheirLineAndColumn) {
+  const int count = recordsForLargeBytes();
+  // The faulty entry comes after every record; its value is a number.
+  const std::string bad = "\"bad\": 7}}";
+  const std::string expected = "devices: expected an object, found a number";
+
+  const std::string lines = devicesUpTo(count, ",\n") + ",\n" + bad;
+  EXPECT_EQ(loadError(lines), "error parsing JSON: " + expected + " at line " +
+                                  std::to_string(count + 1) + ", column 8");
+
+  // On one line the column counts every byte before the error.
+  const std::string oneLine = devicesUpTo(count, ", ") + ", " + bad;
+  EXPECT_EQ(loadError(oneLine), "error parsing JSON: " + expected + " at line 1, column " +
+                                    std::to_string(oneLine.size() - 3 + 1));
+
+  // A line that begins in the released bytes and ends after them.
+  const std::string longLastLine = "\n" + devicesUpTo(count, ", ") + ", " + bad;
+  EXPECT_EQ(loadError(longLastLine), "error parsing JSON: " + expected + " at line 2, column " +
+                                         std::to_string(longLastLine.size() - 1 - 3 + 1));
+}
+
+}  // namespace
+}  // namespace scan_report
