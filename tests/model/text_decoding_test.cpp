@@ -33,9 +33,20 @@ TEST(TextDecoding, DecodesEscapesAndRepairsUtf8) {
       {R"(\ud83d\u0041)", kFFFD + "A"},
       {R"(\ud83d\ud83d\ude00)", kFFFD + "\xF0\x9F\x98\x80"},
       {R"(\ude00\ud83d)", kFFFD + kFFFD},
+      {R"(\ud800\udbff)", kFFFD + kFFFD},                       // two high halves
+      {R"(\ud83d\n\ude00)", kFFFD + "\n" + kFFFD},              // halves split by an escape
+      {"\\ud83d\xF0\x9F\x98\x80", kFFFD + "\xF0\x9F\x98\x80"},  // a half, then raw UTF-8
+      // Escapes at the edges of each encoded length.
+      {R"(\u007f\u0080\u07FF\u0800\uFFFF)", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+      {R"(\ud800\udc00\udbff\udc00)", "\xF0\x90\x80\x80\xF4\x8F\xB0\x80"},
       // Valid UTF-8 is kept as it is.
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
       {"\xEF\xBF\xBD", kFFFD},
+      // The first and last code point of each encoded length, and around the
+      // surrogate range.
+      {"\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF",
+       "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"},
+      {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
       {longRun + "\xC3\xA9" + longRun, longRun + "\xC3\xA9" + longRun},
       // Each byte outside a valid sequence becomes one U+FFFD.
       {"\xFF", kFFFD},
@@ -49,7 +60,14 @@ TEST(TextDecoding, DecodesEscapesAndRepairsUtf8) {
       {"\xED\xA0\x80", kFFFD + kFFFD + kFFFD},              // an encoded surrogate
       {"\xF4\x90\x80\x80", kFFFD + kFFFD + kFFFD + kFFFD},  // above U+10FFFF
       {"\xF5\x80", kFFFD + kFFFD},
-      {"\xE2\xC3\xA9", kFFFD + "\xC3\xA9"},  // a broken lead, then a valid sequence
+      {"\xC1\xBF", kFFFD + kFFFD},              // overlong, lead C1
+      {"\xED\xBF\xBF", kFFFD + kFFFD + kFFFD},  // an encoded low surrogate
+      {"\xF8\x88\x80\x80\x80",
+       std::string() + kFFFD + kFFFD + kFFFD + kFFFD + kFFFD},  // 5-byte form
+      {"\xFE\xFF\xC0", kFFFD + kFFFD + kFFFD},
+      {"\x80\xBF\x80", kFFFD + kFFFD + kFFFD},  // continuation bytes alone
+      {"\xE2\x82\\n", kFFFD + kFFFD + "\n"},    // a sequence cut by an escape
+      {"\xE2\xC3\xA9", kFFFD + "\xC3\xA9"},     // a broken lead, then a valid sequence
       {longRun + "\xFF" + longRun + R"(\n)", longRun + kFFFD + longRun + "\n"},
   };
   for (const Case& c : cases) {
