@@ -1,6 +1,7 @@
 // End-to-end runs of the export: the CSV file byte for byte, the lines around
 // it, every way the export can fail, and the database that must survive a CSV
-// path pointing at it.
+// path pointing at it and stay untouched by every run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,6 +169,29 @@ TEST(Export, RefusesToOverwriteTheDatabase) {
     EXPECT_NE(r.err.find("database file"), std::string::npos) << r.err;
     EXPECT_EQ(readFile(db), original) << c.csv;
   }
+}
+
+TEST(Export, RunLeavesTheDatabaseFileUntouched) {
+  ScratchDir dir;
+  const std::string db = dir.file("db.json"), csv = dir.file("out.csv");
+  const std::string original = readFile(kExample);
+  writeFile(db, original);
+  // A modification time far in the past, to the nanosecond, so that any write
+  // would show; the change time moves with any write or change of attributes.
+  const struct timespec past[2] = {{1'000'000'000, 123'456'789}, {1'000'000'000, 123'456'789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, db.c_str(), past, 0), 0);
+  struct stat before, after;
+  ASSERT_EQ(stat(db.c_str(), &before), 0);
+
+  RunResult r = runScanReport({db, csv});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(stat(db.c_str(), &after), 0);
+  EXPECT_EQ(readFile(db), original);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
 }
 
 TEST(Export, ClosedStandardOutputStillWritesTheWholeFile) {
