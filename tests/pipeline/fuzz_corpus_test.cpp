@@ -1,0 +1,45 @@
+// Every seed of the fuzz corpus, run through the whole tool exactly as the fuzz
+// target runs it. Inputs on which the fuzzer found a fault are kept there as
+// seeds too, so this is also the regression test of every fuzz finding: each
+// file must either load, report and export, or be refused with a parse error,
+// and under the sanitizer build any memory error, leak or undefined behaviour
+// fails the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "run_pipeline.h"
+
+namespace scan_report::testing {
+namespace {
+
+std::string contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(FuzzCorpus, EverySeedRunsCleanly) {
+  size_t seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(SCAN_REPORT_SOURCE_DIR) +
+                                                               "/tests/fuzz/corpus")) {
+    if (!entry.is_regular_file()) continue;
+    ++seeds;
+    SCOPED_TRACE(entry.path().filename().string());
+    const PipelineRun run = runPipeline(contents(entry.path()));
+    if (run.loadError) {
+      EXPECT_EQ(run.loadError->message().rfind("error parsing JSON: ", 0), 0u)
+          << run.loadError->message();
+      continue;
+    }
+    EXPECT_FALSE(run.csvError.has_value());
+    EXPECT_NE(run.report.find("DATABASE OVERVIEW"), std::string::npos);
+    EXPECT_EQ(run.csv.rfind("Primary_IP,", 0), 0u);
+  }
+  EXPECT_GT(seeds, 0u);
+}
+
+}  // namespace
+}  // namespace scan_report::testing
