@@ -15,6 +15,7 @@
 #include "export/csv_sink.h"
 #include "export/device_csv.h"
 #include "model/loader.h"
+#include "util/system_memory.h"
 
 namespace scan_report::bench {
 namespace {
@@ -81,4 +82,12 @@ BENCHMARK(BM_WriteDevicesCsv)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMilli
 }  // namespace
 }  // namespace scan_report::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // As the tool does: what one run of a stage frees serves the next.
+  scan_report::keepFreedMemory();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,7 +1,6 @@
 // The run sequence of scan-report: check the arguments, make sure the database
 // exists, load it, print the report and, when a CSV file is named, export.
 // Only this file turns an error into output and an exit status.
-#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "model/loader.h"
 #include "report/report.h"
 #include "util/format.h"
+#include "util/system_memory.h"
 #include "util/writer.h"
 
 namespace {
@@ -58,22 +58,12 @@ bool pathIsMissing(const std::string& path) {
   return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-// Freed memory stays with the process, to be reused. The report and the export
-// each deduplicate the loaded records afresh, and memory that went back to the
-// system costs a page fault per page each time it is fetched again.
-void keepFreedMemory() {
-#if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
-  // Blocks up to the largest threshold the allocator accepts come from its
-  // heap rather than from fresh mappings; the heap is never trimmed.
-  (void)mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  (void)mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  keepFreedMemory();
+  // The report and the export each deduplicate the loaded records afresh: the
+  // memory one deduplication frees serves the next.
+  scan_report::keepFreedMemory();
   // A closed standard output must not end the run: the export still completes.
   std::signal(SIGPIPE, SIG_IGN);
   Writer out = Writer::toDescriptor(1);

@@ -11,7 +11,7 @@
 #include "model/json_cursor.h"
 #include "model/key_match.h"
 #include "model/map_collector.h"
-#include "util/huge_pages.h"
+#include "util/system_memory.h"
 
 namespace scan_report {
 namespace {

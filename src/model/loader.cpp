@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "model/database_reader.h"
-#include "util/huge_pages.h"
+#include "util/system_memory.h"
 
 namespace scan_report {
 namespace {

@@ -5,7 +5,7 @@
 // every allocation where it is.
 //
 // Blocks of several megabytes are backed by huge pages where the system has
-// them (see huge_pages.h): the first touch of fresh memory costs a fault per
+// them (see system_memory.h): the first touch of fresh memory costs a fault per
 // page, and an arena of a large file is touched end to end.
 #pragma once
 
@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "util/huge_pages.h"
+#include "util/system_memory.h"
 
 namespace scan_report {
 
@@ -74,8 +74,6 @@ class Arena {
 
  private:
   static constexpr size_t kMaxBlockSize = size_t{64} << 20;
-  // Blocks from this size on start on a huge page boundary and ask for huge pages.
-  static constexpr size_t kHugeBlockSize = 2 * kHugePageSize;
 
   struct BlockDeleter {
     std::align_val_t alignment;
@@ -86,7 +84,7 @@ class Arena {
   void grow(size_t atLeast) {
     size_t blockSize = blockSize_;
     if (blockSize < atLeast) blockSize = atLeast;
-    const bool huge = blockSize >= kHugeBlockSize;
+    const bool huge = blockSize >= kHugeBufferSize;
     const std::align_val_t alignment{huge ? kHugePageSize : alignof(std::max_align_t)};
     blocks_.emplace_back(static_cast<char*>(::operator new[](blockSize, alignment)),
                          BlockDeleter{alignment});

@@ -1,5 +1,6 @@
-#include "util/huge_pages.h"
+#include "util/system_memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -10,7 +11,7 @@ void adviseHugePages(void* data, size_t size) {
 #ifdef MADV_HUGEPAGE
   constexpr uintptr_t kHugePage = kHugePageSize;
   // Smaller buffers gain little and may not even hold one whole huge page.
-  if (data == nullptr || size < 2 * kHugePage) return;
+  if (data == nullptr || size < kHugeBufferSize) return;
   const auto begin = reinterpret_cast<uintptr_t>(data);
   const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
   const uintptr_t last = (begin + size) & ~(kHugePage - 1);
@@ -38,6 +39,15 @@ void releaseHugePages(void* data, size_t size) {
 #else
   (void)data;
   (void)size;
+#endif
+}
+
+void keepFreedMemory() {
+#if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
+  // Blocks up to the largest threshold the allocator accepts come from its
+  // heap rather than from fresh mappings, and the heap is never trimmed.
+  (void)mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  (void)mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
 }
 
