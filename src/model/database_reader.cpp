@@ -159,13 +159,15 @@ class DatabaseReader {
   DatabaseReader(char* bytes, size_t size, Arena& arena)
       : bytes_(bytes),
         size_(size),
-        released_(bytes),
+        lent_(bytes),
         cursor_(bytes, size, arena),
         arena_(arena),
         generic_(cursor_, arena) {}
 
   bool read(DeviceDatabase& out);
   std::string errorReason() const { return cursor_.errorReason(); }
+  // Gives the memory of the bytes not lent to the arena back to the system.
+  void releaseUnlentBytes();
 
  private:
   template <typename OnMember>
@@ -200,13 +202,13 @@ class DatabaseReader {
   bool failTooManyEntries(std::string_view name);
   bool readNull() { return cursor_.readLiteral("null"); }
 
-  // Gives the memory of the bytes decoded so far back to the system, a few
-  // huge pages at a time; every kept text was copied out of them.
-  void releaseDecodedBytes();
+  // Lends the memory of the bytes decoded so far to the arena, which then
+  // needs that much less fresh memory; every kept text was copied out of them.
+  void lendDecodedBytes();
 
   char* bytes_;
   size_t size_;
-  char* released_;  // the bytes before this were given back
+  char* lent_;  // the bytes before this are lent to the arena
   JsonCursor cursor_;
   Arena& arena_;
   GenericValueReader generic_;
@@ -486,22 +488,24 @@ bool DatabaseReader::readDevices() {
     if (c == 'n') return readNull();
     if (c != '{') return failKind("devices", "an object");
     if (!readDevice(entry.device)) return false;
-    releaseDecodedBytes();
+    lendDecodedBytes();
     return true;
   });
 }
 
-void DatabaseReader::releaseDecodedBytes() {
-  constexpr size_t kReleaseStep = 4 * kHugePageSize;
-  const size_t decoded = static_cast<size_t>(cursor_.pos() - bytes_);
-  const size_t released = static_cast<size_t>(released_ - bytes_);
-  if (decoded - released < kReleaseStep) return;
-  // Up to a huge page boundary, so that no page is left half given back.
-  const auto wholePages = reinterpret_cast<uintptr_t>(cursor_.pos()) & ~(kHugePageSize - 1);
-  char* end = bytes_ + (wholePages - reinterpret_cast<uintptr_t>(bytes_));
-  cursor_.forgetBefore(end);
-  releaseHugePages(released_, static_cast<size_t>(end - released_));
-  released_ = end;
+void DatabaseReader::lendDecodedBytes() {
+  // Often enough that the arena rarely waits for memory; rarely enough that
+  // counting the lines of the lent bytes goes in long runs.
+  constexpr size_t kLendStep = size_t{256} << 10;
+  const size_t decoded = static_cast<size_t>(cursor_.pos() - lent_);
+  if (decoded < kLendStep) return;
+  cursor_.forgetBefore(cursor_.pos());
+  arena_.lend(lent_, decoded);
+  lent_ += decoded;
+}
+
+void DatabaseReader::releaseUnlentBytes() {
+  releaseHugePages(lent_, size_ - static_cast<size_t>(lent_ - bytes_));
 }
 
 bool DatabaseReader::readDevice(Device& device) {
@@ -694,6 +698,7 @@ Result<DeviceDatabase> readDatabase(char* bytes, size_t size, Arena& arena) {
   DatabaseReader reader(bytes, size, arena);
   DeviceDatabase database;
   if (!reader.read(database)) return Error(reader.errorReason());
+  reader.releaseUnlentBytes();
   return database;
 }
 

@@ -33,9 +33,10 @@ namespace scan_report {
 
 // Decodes `size` bytes at `bytes`. On failure the error says what was wrong and
 // where ("... at line L, column C"). The bytes are used up: while reading, the
-// memory of those already decoded may be given back to the system, so the
-// caller must not read them afterwards (a large file then never sits in memory
-// whole next to its records).
+// memory of those already decoded is lent to `arena` for the records (a large
+// file then never sits in memory whole next to them), and what is left over is
+// given back to the system. So the caller keeps the bytes valid as long as the
+// arena and never reads them afterwards.
 Result<DeviceDatabase> readDatabase(char* bytes, size_t size, Arena& arena);
 
 }  // namespace scan_report

@@ -88,13 +88,11 @@ Result<ReportGenerator> NewReportGenerator(const std::string& filename) {
 
 Result<ReportGenerator> parseDatabase(std::string filename,
                                       std::unique_ptr<DatabaseStorage> storage) {
-  // The decoded records take about as much room as the file's bytes.
+  // The records take about as much room as the file's bytes, and most of it
+  // is the bytes' own memory, lent to the arena once decoded.
   storage->arena.expect(storage->size);
   Result<DeviceDatabase> database =
       readDatabase(storage->bytes.get(), storage->size, storage->arena);
-  // The records hold copies of their texts, so the bytes are done with.
-  storage->bytes.reset();
-  storage->size = 0;
   if (!database.ok()) return Error::wrap("error parsing JSON: ", database.error());
   return ReportGenerator(std::move(filename), std::move(storage), std::move(database.value()));
 }

@@ -9,8 +9,8 @@
 // and the underlying error is kept as the cause.
 //
 // ParseDatabase applies the same reading rules to bytes already in memory; the
-// bytes are used up (and released) by the parse, the arena is taken over by
-// the returned generator.
+// storage is taken over by the returned generator, and the bytes are used up
+// by the parse (their memory then holds records).
 #pragma once
 
 #include <memory>

@@ -1,8 +1,8 @@
 // ReportGenerator: the loaded database and the path it was loaded from, for the
-// whole run. It owns the arena that the records' views point into (they hold
+// whole run. It owns the storage that the records' views point into (they hold
 // copies of the file's texts), so the records stay valid as long as the
-// generator lives, and
-// moving the generator keeps them valid. Nothing ever changes the loaded records.
+// generator lives, and moving the generator keeps them valid. Nothing ever
+// changes the loaded records.
 //
 // The analysis operations (deduplication, statistics, report, export) are free
 // functions of their subsystems that take the generator by const reference.
@@ -17,9 +17,9 @@
 
 namespace scan_report {
 
-// The memory of a database being loaded: the file's bytes, used up and
-// released by the loading, and the arena of the records' texts, lists and
-// generic values.
+// The memory behind a loaded database's views: the arena of the records'
+// texts, lists and generic values, and the file's bytes, whose memory the
+// arena reuses once they are decoded.
 struct DatabaseStorage {
   std::unique_ptr<char[]> bytes;
   size_t size = 0;

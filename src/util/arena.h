@@ -6,7 +6,9 @@
 //
 // Blocks of several megabytes are backed by huge pages where the system has
 // them (see system_memory.h): the first touch of fresh memory costs a fault per
-// page, and an arena of a large file is touched end to end.
+// page, and an arena of a large file is touched end to end. Better still, an
+// owner can lend the arena memory it is done with (the loader lends the bytes
+// of the file it has decoded), which then costs nothing new at all.
 #pragma once
 
 #include <cstddef>
@@ -69,7 +71,31 @@ class Arena {
     if (bytes > blockSize_) blockSize_ = bytes < kMaxBlockSize ? bytes : kMaxBlockSize;
   }
 
-  // Total bytes of the blocks held.
+  // Lets the arena allocate from [data, data + size): memory that the lender
+  // keeps valid for the arena's whole life and never uses again itself. Lent
+  // memory is used before fresh memory, in the order lent; a region too small
+  // for the allocation at hand is passed over.
+  void lend(char* data, size_t size) {
+    if (size == 0) return;
+    if (onLentMemory_ && data == next_ + remaining_) {
+      remaining_ += size;  // continues the region in use
+    } else if (pendingNext_ < pending_.size() &&
+               data == pending_.back().data + pending_.back().size) {
+      pending_.back().size += size;
+    } else {
+      pending_.push_back({data, size});
+    }
+    capacity_ += size;
+    // Fresh memory is paid for as it is touched, so stop touching it as soon
+    // as lent memory is there; what is left of it serves when that runs out.
+    if (!onLentMemory_) {
+      spare_ = {next_, remaining_};
+      remaining_ = 0;
+      takeLentRegion(0);
+    }
+  }
+
+  // Total bytes of the blocks held and the memory lent.
   size_t capacity() const { return capacity_; }
 
  private:
@@ -81,7 +107,37 @@ class Arena {
   };
   using Block = std::unique_ptr<char[], BlockDeleter>;
 
+  struct Region {
+    char* data;
+    size_t size;
+  };
+
+  // Makes the next lent region of at least `atLeast` bytes the one in use.
+  // Returns false when none is left.
+  bool takeLentRegion(size_t atLeast) {
+    while (pendingNext_ < pending_.size()) {
+      const Region region = pending_[pendingNext_++];
+      if (region.size >= atLeast) {
+        next_ = region.data;
+        remaining_ = region.size;
+        onLentMemory_ = true;
+        return true;
+      }
+    }
+    pending_.clear();
+    pendingNext_ = 0;
+    return false;
+  }
+
   void grow(size_t atLeast) {
+    if (takeLentRegion(atLeast)) return;
+    onLentMemory_ = false;
+    if (spare_.size >= atLeast) {
+      next_ = spare_.data;
+      remaining_ = spare_.size;
+      spare_ = {};
+      return;
+    }
     size_t blockSize = blockSize_;
     if (blockSize < atLeast) blockSize = atLeast;
     const bool huge = blockSize >= kHugeBufferSize;
@@ -100,6 +156,12 @@ class Arena {
   std::vector<Block> blocks_;
   char* next_ = nullptr;
   size_t remaining_ = 0;
+  bool onLentMemory_ = false;
+  // Lent regions not used yet, from pending_[pendingNext_] on.
+  std::vector<Region> pending_;
+  size_t pendingNext_ = 0;
+  // The rest of the fresh block that lent memory took over from.
+  Region spare_ = {nullptr, 0};
   size_t blockSize_ = 64 << 10;
   size_t capacity_ = 0;
 };

@@ -1,6 +1,6 @@
-// Databases large enough that the loader gives the memory of the bytes it has
-// decoded back while it reads: the records must not depend on those bytes, and
-// an error further on must still tell its line and column.
+// Databases large enough that the loader reuses the memory of the bytes it has
+// decoded for the records while it reads: the records must not depend on those
+// bytes, and an error further on must still tell its line and column.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,7 @@ namespace {
 using testing::load;
 using testing::loadError;
 
-// Comfortably more than the few huge pages that are released at a time.
+// Comfortably more than the bytes that are lent at a time.
 constexpr size_t kLargeBytes = 12 << 20;
 
 // One device record of about a kilobyte, told apart by `i` in every text.
