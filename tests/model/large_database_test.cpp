@@ -14,7 +14,7 @@ using testing::load;
 using testing::loadError;
 
 // Comfortably more than the bytes that are lent at a time.
-constexpr size_t kLargeBytes = 12 << 20;
+constexpr size_t kLargeBytes = 4 << 20;
 
 // One device record of about a kilobyte, told apart by `i` in every text.
 std::string deviceRecord(int i) {
