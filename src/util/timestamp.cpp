@@ -178,7 +178,44 @@ bool readBlankSeparatedForm(std::string_view text, ClockReading& r) {
   return in.timeOfDay(r) && in.atEnd();
 }
 
+// The form nearly every stored timestamp has, "YYYY-MM-DDThh:mm:ssZ", read in
+// one go: every report and export reads two per device. False when the text is
+// not exactly this form with valid fields, and `r` is then untouched; the
+// general readers decide such texts.
+bool readCommonForm(std::string_view text, ClockReading& r) {
+  if (text.size() != 20) return false;
+  const char* p = text.data();
+  if (p[4] != '-' || p[7] != '-' || p[10] != 'T' || p[13] != ':' || p[16] != ':' || p[19] != 'Z') {
+    return false;
+  }
+  bool allDigits = true;
+  const auto number = [p, &allDigits](int at, int length) {
+    int value = 0;
+    for (int i = at; i < at + length; ++i) {
+      const int digit = p[i] - '0';
+      allDigits &= digit >= 0 && digit <= 9;
+      value = value * 10 + digit;
+    }
+    return value;
+  };
+  ClockReading read;
+  read.year = number(0, 4);
+  read.month = number(5, 2);
+  read.day = number(8, 2);
+  read.hour = number(11, 2);
+  read.minute = number(14, 2);
+  read.second = number(17, 2);
+  if (!allDigits || read.month < 1 || read.month > 12 || read.day < 1 ||
+      read.day > daysInMonth(read.year, read.month) || read.hour > 23 || read.minute > 59 ||
+      read.second > 59) {
+    return false;
+  }
+  r = read;
+  return true;
+}
+
 bool readTimestamp(std::string_view text, ClockReading& r) {
+  if (readCommonForm(text, r)) return true;
   // The shortest readable text is "YYYY-MM-DD h:mm:ss" or "YYYY-MM-DDTh:mm:ssZ".
   if (text.size() < 18) return false;
   if (text[10] == 'T') return readZonedForm(text, r);

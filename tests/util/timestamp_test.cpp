@@ -99,6 +99,9 @@ TEST(ParseTimestamp, RefusesEverythingElseAsTheZeroTime) {
       "2024-05-06T07:08:09ZZ",       // extra character
       "2024-05-06T07:08:09+02:00Z",  // extra character
       "2024-05-06T07:08:09.5.5Z",    // second fraction
+      "2024-05-0xT07:08:09Z",        // a letter where a digit goes
+      "2024-05-06T07:0/:09Z",        // the byte before '0'
+      "2024-05-06T07:08:0:Z",        // the byte after '9'
       "yesterday",
       "2024-05-06T07:08:09\xC2\xA0",  // non-breaking space is not a blank
   };
