@@ -7,6 +7,7 @@
 #include "dedup/device_accumulator.h"
 #include "dedup/merge.h"
 #include "dedup/text_index.h"
+#include "util/system_memory.h"
 #include "util/text.h"
 #include "util/timestamp.h"
 
@@ -81,10 +82,16 @@ bool keyLess(const SortKey& a, const SortKey& b) {
   return orderOf(a) < orderOf(b);
 }
 
+// Large tables of one deduplication; on huge pages, as they are touched end
+// to end.
+template <typename T>
+using Table = std::vector<T, HugePageAllocator<T>>;
+
 // Sorts the candidates by PrimaryIP and keeps, of those sharing one, the last.
-std::vector<const Device*> keyByPrimaryIP(std::vector<SortKey>& keys) {
-  std::sort(keys.begin(), keys.end(), keyLess);
-  std::vector<const Device*> devices;
+Table<const Device*> keyByPrimaryIP(Table<SortKey>& keys) {
+  std::sort(keys.begin(), keys.end(),
+            [](const SortKey& a, const SortKey& b) { return keyLess(a, b); });
+  Table<const Device*> devices;
   devices.reserve(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i + 1 < keys.size() && samePrimaryIP(keys[i], keys[i + 1])) continue;
@@ -127,10 +134,10 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
   // record i - 2 * kLookAhead's name is looked up, record i - kLookAhead's
   // name is trimmed and hashed and its table slot prefetched, and record i's
   // texts are prefetched.
-  std::vector<SortKey> keys;
+  Table<SortKey> keys;
   keys.reserve(recordCount);
-  std::vector<Group> groups;
-  std::vector<uint32_t> nextInGroup;
+  Table<Group> groups;
+  Table<uint32_t> nextInGroup;
   TextIndex groupIndex;
   const auto nameOf = [&groups](uint32_t group) { return groups[group].name; };
   PendingName pending[kLookAhead];

@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "util/system_memory.h"
+#include "util/text_hash.h"
 
 namespace scan_report {
 
@@ -69,17 +71,14 @@ class TextIndex {
 
   void clear() {
     if (slots_.size() > kMinSlots) {
-      slots_ = std::vector<Slot>();
+      slots_ = {};
     } else {
       slots_.clear();
     }
     used_ = 0;
   }
 
-  static uint32_t hashOf(std::string_view key) {
-    const uint64_t h = std::hash<std::string_view>{}(key);
-    return static_cast<uint32_t>(h ^ (h >> 32));
-  }
+  static uint32_t hashOf(std::string_view key) { return static_cast<uint32_t>(hashKey(key)); }
 
  private:
   struct Slot {
@@ -119,7 +118,7 @@ class TextIndex {
   }
 
   void rehash(size_t slotCount) {
-    std::vector<Slot> old = std::move(slots_);
+    std::vector<Slot, HugePageAllocator<Slot>> old = std::move(slots_);
     slots_.assign(slotCount, Slot{});
     const size_t mask = slotCount - 1;
     for (const Slot& slot : old) {
@@ -130,7 +129,7 @@ class TextIndex {
     }
   }
 
-  std::vector<Slot> slots_;
+  std::vector<Slot, HugePageAllocator<Slot>> slots_;
   size_t used_ = 0;
 };
 

@@ -16,10 +16,9 @@
 #include <string_view>
 #include <vector>
 
-namespace scan_report {
+#include "util/text_hash.h"
 
-// A seeded hash of `key`, for in-memory indexes only (it differs between runs).
-uint64_t hashKey(std::string_view key);
+namespace scan_report {
 
 template <typename Entry, std::string_view Entry::*kKey>
 class MapCollector {

@@ -1,6 +1,7 @@
-#include "model/map_collector.h"
+#include "util/text_hash.h"
 
 #include <chrono>
+#include <cstring>
 
 namespace scan_report {
 namespace {
