@@ -1,34 +1,12 @@
 #include "export/device_csv.h"
 
+#include "dedup/map_walk.h"
 #include "util/device_rules.h"
 #include "util/text.h"
 #include "util/timestamp.h"
 
 namespace scan_report {
-namespace {
-
-// The map lists devices by address while their records and texts lie in file
-// order, so nearly every device starts with cache misses. Asking for the next
-// devices' memory ahead of time overlaps those misses with the work on the
-// current one (about a third off the time of a large export).
-void prefetch(const void* address) {
-#if defined(__GNUC__)
-  __builtin_prefetch(address);
-#else
-  (void)address;
-#endif
-}
-
-void prefetchTexts(const Device& device) {
-  prefetch(device.PrimaryIP.data());
-  prefetch(device.SysDescr.data());
-  prefetch(device.FirstSeen.data());
-  if (!device.AllIPs.empty()) prefetch(device.AllIPs.data());
-  if (!device.MACAddresses.empty()) prefetch(device.MACAddresses.data());
-  if (!device.SNMPDataByIP.empty()) prefetch(device.SNMPDataByIP.data());
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<Error> DeviceCsvWriter::writeHeader() {
   record_.clear();
@@ -48,9 +26,9 @@ std::optional<Error> DeviceCsvWriter::writeDevice(const Device& device) {
   record_.addField(device.Model);
   record_.addField(device.SerialNumber);
   record_.addField(device.SysName);
-  record_.addField(cleanString(device.SysDescr));
-  record_.addField(formatTimestamp(device.FirstSeen));
-  record_.addField(formatTimestamp(device.LastSeen));
+  record_.addField(cleaned(device.SysDescr));
+  record_.addField(formattedTime(device.FirstSeen));
+  record_.addField(formattedTime(device.LastSeen));
   record_.addInt(device.ScanCount);
   record_.addInt(device.ConfidenceScore);
   record_.addField(device.DetectionMethod);
@@ -64,13 +42,12 @@ std::optional<Error> DeviceCsvWriter::writeDevice(const Device& device) {
 }
 
 std::optional<Error> DeviceCsvWriter::writeDevices(const DeviceMap& devices) {
-  const std::span<const Device* const> list = devices.devices();
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (i + 2 < list.size()) prefetch(list[i + 2]);
-    if (i + 1 < list.size()) prefetchTexts(*list[i + 1]);
-    if (auto error = writeDevice(*list[i])) return error;
-  }
-  return std::nullopt;
+  std::optional<Error> failure;
+  walkDevices(devices.devices(), [&](const Device& device) {
+    failure = writeDevice(device);
+    return !failure;
+  });
+  return failure;
 }
 
 std::string_view DeviceCsvWriter::joined(std::span<const std::string_view> items) {
@@ -81,6 +58,18 @@ std::string_view DeviceCsvWriter::joined(std::span<const std::string_view> items
     if (i > 0) scratch_.push_back(';');
     scratch_.append(items[i]);
   }
+  return scratch_;
+}
+
+std::string_view DeviceCsvWriter::cleaned(std::string_view text) {
+  scratch_.clear();
+  appendCleanString(scratch_, text);
+  return scratch_;
+}
+
+std::string_view DeviceCsvWriter::formattedTime(std::string_view timestamp) {
+  scratch_.clear();
+  appendFormattedTimestamp(scratch_, timestamp);
   return scratch_;
 }
 

@@ -62,6 +62,9 @@ class DeviceCsvWriter {
  private:
   // `items` joined with ";" into the scratch buffer.
   std::string_view joined(std::span<const std::string_view> items);
+  // cleanString's and formatTimestamp's texts, in the scratch buffer.
+  std::string_view cleaned(std::string_view text);
+  std::string_view formattedTime(std::string_view timestamp);
 
   CsvSink& sink_;
   CsvRecord record_;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dedup/deduplicate.h"
+#include "dedup/map_walk.h"
 #include "report/subnet_counts.h"
 #include "util/device_rules.h"
 
@@ -52,17 +53,18 @@ ReportStats GenerateStats(const ReportGenerator& generator) {
   std::vector<const Device*> top;
   top.reserve(kTopDevicesKept + 1);
 
-  for (const Device* device : deviceMap.devices()) {
+  walkDevices(deviceMap.devices(), [&](const Device& device) {
     ++stats.TotalDevices;
-    const VendorKey vendor = vendorOrUnknown(*device);
+    const VendorKey vendor = vendorOrUnknown(device);
     ++(vendor.known ? stats.KnownVendors : stats.UnknownDevices);
     ++byVendor[vendor.name];
-    ++byType[deviceTypeOrUnknown(*device)];
-    if (isSNMPEnabled(*device)) ++stats.SNMPEnabledDevices;
-    bySubnet.add(device->PrimaryIP);
-    ++byRange[confidenceRangeIndex(device->ConfidenceScore)];
-    keepTop(top, device, kTopDevicesKept, scannedMoreOften);
-  }
+    ++byType[deviceTypeOrUnknown(device)];
+    if (isSNMPEnabled(device)) ++stats.SNMPEnabledDevices;
+    bySubnet.add(device.PrimaryIP);
+    ++byRange[confidenceRangeIndex(device.ConfidenceScore)];
+    keepTop(top, &device, kTopDevicesKept, scannedMoreOften);
+    return true;
+  });
 
   stats.DevicesByVendor = ownedCounts(byVendor);
   stats.DevicesByType = ownedCounts(byType);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dedup/deduplicate.h"
+#include "dedup/map_walk.h"
 #include "report/infrastructure.h"
 #include "report/percentage.h"
 #include "report/ranking.h"
@@ -48,20 +49,21 @@ void generateScanPerformanceReport(const ReportGenerator& generator, Writer& out
   ViewCounts typeCounts;
   int64_t snmpEnabledCount = 0;
   int64_t knownVendorCount = 0;
-  for (const Device* device : deviceMap.devices()) {
-    const PointInTime firstSeen = parseTimestamp(device->FirstSeen);
+  walkDevices(deviceMap.devices(), [&](const Device& device) {
+    const PointInTime firstSeen = parseTimestamp(device.FirstSeen);
     if (!firstSeen.isZero() && (earliestSeen.isZero() || firstSeen.before(earliestSeen))) {
       earliestSeen = firstSeen;
     }
-    const PointInTime lastSeen = parseTimestamp(device->LastSeen);
+    const PointInTime lastSeen = parseTimestamp(device.LastSeen);
     if (!lastSeen.isZero() && (latestSeen.isZero() || lastSeen.after(latestSeen))) {
       latestSeen = lastSeen;
     }
-    subnetCounts.add(device->PrimaryIP);
-    if (vendorOrUnknown(*device).known) ++knownVendorCount;
-    ++typeCounts[deviceTypeOrUnknown(*device)];
-    if (isSNMPEnabled(*device)) ++snmpEnabledCount;
-  }
+    subnetCounts.add(device.PrimaryIP);
+    if (vendorOrUnknown(device).known) ++knownVendorCount;
+    ++typeCounts[deviceTypeOrUnknown(device)];
+    if (isSNMPEnabled(device)) ++snmpEnabledCount;
+    return true;
+  });
 
   std::string line;
   if (!earliestSeen.isZero() && !latestSeen.isZero()) {

@@ -140,18 +140,25 @@ std::optional<std::string_view> subnetPrefix(std::string_view ip) {
 }
 
 std::string cleanString(std::string_view s) {
+  std::string out;
+  appendCleanString(out, s);
+  return out;
+}
+
+void appendCleanString(std::string& out, std::string_view s) {
   // Line breaks become blanks and blanks are trimmed anyway, and a quote is
   // never white space, so trimming first gives the same text with less work.
   const std::string_view trimmed = trimWhiteSpace(s);
-  std::string out(trimmed);
-  for (char& c : out) {
+  const size_t start = out.size();
+  out.append(trimmed);
+  for (size_t i = start; i < out.size(); ++i) {
+    char& c = out[i];
     if (c == '\n' || c == '\r') {
       c = ' ';
     } else if (c == '"') {
       c = '\'';
     }
   }
-  return out;
 }
 
 }  // namespace scan_report

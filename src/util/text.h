@@ -40,5 +40,7 @@ std::optional<std::string_view> subnetPrefix(std::string_view ip);
 // Line feeds and carriage returns become blanks, double quotes become single
 // quotes, then white space is trimmed from both ends.
 std::string cleanString(std::string_view s);
+// The same, appended to `out` (for callers that reuse a buffer).
+void appendCleanString(std::string& out, std::string_view s);
 
 }  // namespace scan_report

@@ -257,11 +257,18 @@ PointInTime parseTimestamp(std::string_view timestamp) {
 }
 
 std::string formatTimestamp(std::string_view timestamp) {
-  if (timestamp.empty()) return {};
-  ClockReading r;
-  if (!readTimestamp(timestamp, r)) return std::string(timestamp);
   std::string out;
-  out.reserve(19);
+  appendFormattedTimestamp(out, timestamp);
+  return out;
+}
+
+void appendFormattedTimestamp(std::string& out, std::string_view timestamp) {
+  if (timestamp.empty()) return;
+  ClockReading r;
+  if (!readTimestamp(timestamp, r)) {
+    out.append(timestamp);
+    return;
+  }
   appendDigits(out, r.year, 4);
   out.push_back('-');
   appendTwo(out, r.month);
@@ -273,7 +280,6 @@ std::string formatTimestamp(std::string_view timestamp) {
   appendTwo(out, r.minute);
   out.push_back(':');
   appendTwo(out, r.second);
-  return out;
 }
 
 int64_t durationBetween(const PointInTime& later, const PointInTime& earlier) {

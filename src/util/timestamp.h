@@ -40,6 +40,8 @@ PointInTime parseTimestamp(std::string_view timestamp);
 // "YYYY-MM-DD hh:mm:ss" in the written offset for a readable timestamp; the
 // empty text for an empty one; the text itself, unchanged, when unreadable.
 std::string formatTimestamp(std::string_view timestamp);
+// The same, appended to `out` (for callers that reuse a buffer).
+void appendFormattedTimestamp(std::string& out, std::string_view timestamp);
 
 // `later` minus `earlier` in nanoseconds, clamped to the int64 range.
 int64_t durationBetween(const PointInTime& later, const PointInTime& earlier);
