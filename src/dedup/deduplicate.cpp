@@ -187,10 +187,18 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
 
   // Then the groups of two or more records, folded in file order. A group of
   // one record is that record, uncopied; its candidate is already in place.
+  size_t mergedGroups = 0;
+  for (const Group& group : groups) mergedGroups += group.size > 1 ? 1 : 0;
+  if (mergedGroups > 0) {
+    map.merged_ = std::make_unique<MergeStorage>();
+    // A merged record with its lists takes well under this; asking for the
+    // memory in one go keeps it on few (huge) pages.
+    constexpr size_t kBytesPerMergedRecord = 1024;
+    map.merged_->arena.expect(mergedGroups * kBytesPerMergedRecord);
+  }
   DeviceAccumulator accumulator;
   for (const Group& group : groups) {
     if (group.size == 1) continue;
-    if (!map.merged_) map.merged_ = std::make_unique<MergeStorage>();
     const Device& first = records[group.first].device;
     accumulator.start(first);
     PointInTime newestLastSeen = parseTimestamp(first.LastSeen);

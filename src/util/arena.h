@@ -101,9 +101,16 @@ class Arena {
  private:
   static constexpr size_t kMaxBlockSize = size_t{64} << 20;
 
+  // Frees a block of `size` bytes: a huge block, or plain memory.
   struct BlockDeleter {
-    std::align_val_t alignment;
-    void operator()(char* block) const { ::operator delete[](block, alignment); }
+    size_t size;
+    void operator()(char* block) const {
+      if (size >= kHugeBufferSize) {
+        giveBackHugeBlock(block, size);
+      } else {
+        ::operator delete(block, size);
+      }
+    }
   };
   using Block = std::unique_ptr<char[], BlockDeleter>;
 
@@ -140,12 +147,13 @@ class Arena {
     }
     size_t blockSize = blockSize_;
     if (blockSize < atLeast) blockSize = atLeast;
-    const bool huge = blockSize >= kHugeBufferSize;
-    const std::align_val_t alignment{huge ? kHugePageSize : alignof(std::max_align_t)};
-    blocks_.emplace_back(static_cast<char*>(::operator new[](blockSize, alignment)),
-                         BlockDeleter{alignment});
+    if (blockSize >= kHugeBufferSize) {
+      blockSize = wholeHugePages(blockSize);
+      blocks_.emplace_back(static_cast<char*>(takeHugeBlock(blockSize)), BlockDeleter{blockSize});
+    } else {
+      blocks_.emplace_back(static_cast<char*>(::operator new(blockSize)), BlockDeleter{blockSize});
+    }
     next_ = blocks_.back().get();
-    if (huge) adviseHugePages(next_, blockSize);
     remaining_ = blockSize;
     capacity_ += blockSize;
     // Grow blocks geometrically so a large file needs few of them.

@@ -17,11 +17,18 @@ namespace scan_report {
 
 // The huge page size on common hardware.
 inline constexpr size_t kHugePageSize = size_t{2} << 20;
-// Buffers from this size on are worth backing with huge pages.
-inline constexpr size_t kHugeBufferSize = 2 * kHugePageSize;
+// Buffers from this size on are worth backing with huge pages, even where that
+// rounds them up to whole huge pages.
+inline constexpr size_t kHugeBufferSize = kHugePageSize / 2;
+
+// `bytes` rounded up to whole huge pages.
+constexpr size_t wholeHugePages(size_t bytes) {
+  return (bytes + kHugePageSize - 1) & ~(kHugePageSize - 1);
+}
 
 // Advises huge pages for the whole 2 MiB pages inside [data, data + size),
-// which must be memory the caller owns and has not touched yet.
+// which must be memory the caller owns and has not touched yet; nothing for a
+// size below kHugeBufferSize.
 void adviseHugePages(void* data, size_t size);
 
 // Gives the memory of the whole 2 MiB pages inside [data, data + size) back to
@@ -35,8 +42,17 @@ void releaseHugePages(void* data, size_t size);
 // same large amounts again and again; call it first thing in main.
 void keepFreedMemory();
 
-// A standard allocator whose buffers of kHugeBufferSize bytes and more start
-// on a huge page boundary and are advised huge pages; smaller ones are plain.
+// A block of wholeHugePages(bytes) bytes, aligned to a huge page and advised
+// huge pages. Blocks given back are kept (a few of them) and handed out again
+// for the same rounded size: deduplication asks for the same large tables
+// once per consumer, and kept blocks are never faulted in again. Safe to call
+// from any thread.
+void* takeHugeBlock(size_t bytes);
+// Gives back a block of takeHugeBlock(bytes).
+void giveBackHugeBlock(void* block, size_t bytes) noexcept;
+
+// A standard allocator whose buffers of kHugeBufferSize bytes and more are
+// huge blocks (takeHugeBlock); smaller ones are plain.
 template <typename T>
 struct HugePageAllocator {
   using value_type = T;
@@ -46,24 +62,27 @@ struct HugePageAllocator {
   HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
 
   T* allocate(size_t n) {
-    if (n > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+    if (n > (std::numeric_limits<size_t>::max() - kHugePageSize) / sizeof(T)) {
+      throw std::bad_array_new_length();
+    }
     const size_t bytes = n * sizeof(T);
-    void* p = ::operator new(bytes, alignmentFor(bytes));
-    if (bytes >= kHugeBufferSize) adviseHugePages(p, bytes);
-    return static_cast<T*>(p);
+    if (bytes < kHugeBufferSize) return static_cast<T*>(::operator new(bytes, kPlain));
+    return static_cast<T*>(takeHugeBlock(bytes));
   }
   void deallocate(T* p, size_t n) noexcept {
-    ::operator delete(p, n * sizeof(T), alignmentFor(n * sizeof(T)));
+    const size_t bytes = n * sizeof(T);
+    if (bytes < kHugeBufferSize) {
+      ::operator delete(p, bytes, kPlain);
+    } else {
+      giveBackHugeBlock(p, bytes);
+    }
   }
 
   friend bool operator==(const HugePageAllocator&, const HugePageAllocator&) { return true; }
 
  private:
-  static std::align_val_t alignmentFor(size_t bytes) {
-    constexpr size_t kPlain =
-        alignof(T) > alignof(std::max_align_t) ? alignof(T) : alignof(std::max_align_t);
-    return std::align_val_t{bytes >= kHugeBufferSize ? kHugePageSize : kPlain};
-  }
+  static constexpr std::align_val_t kPlain{
+      alignof(T) > alignof(std::max_align_t) ? alignof(T) : alignof(std::max_align_t)};
 };
 
 }  // namespace scan_report
