@@ -1,7 +1,9 @@
 #include "dedup/deduplicate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "dedup/device_accumulator.h"
@@ -42,6 +44,11 @@ constexpr uint64_t kLongText = 17;
 constexpr int kLengthShift = 56;
 
 uint64_t packBigEndian(std::string_view text, size_t from) {
+  if (text.size() >= from + 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + from, 8);
+    return std::endian::native == std::endian::big ? word : __builtin_bswap64(word);
+  }
   uint64_t packed = 0;
   for (size_t i = from; i < from + 8; ++i) {
     packed = (packed << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
@@ -132,8 +139,8 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
   // ones are chained to their group. The pass is a short pipeline, since on a
   // large file nearly every text and every name lookup misses the cache:
   // record i - 2 * kLookAhead's name is looked up, record i - kLookAhead's
-  // name is trimmed and hashed and its table slot prefetched, and record i's
-  // texts are prefetched.
+  // name is trimmed and hashed and its table slot prefetched, record i's
+  // texts are prefetched, and record i + kLookAhead itself.
   Table<SortKey> keys;
   keys.reserve(recordCount);
   Table<Group> groups;
@@ -183,6 +190,11 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
       __builtin_prefetch(device.SysName.data());
       __builtin_prefetch(device.PrimaryIP.data());
     }
+    if (i + kLookAhead < recordCount) {
+      const Device& device = records[i + kLookAhead].device;
+      __builtin_prefetch(&device.SysName);
+      __builtin_prefetch(&device.PrimaryIP);
+    }
   }
 
   // Then the groups of two or more records, folded in file order. A group of
@@ -197,7 +209,15 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
     map.merged_->arena.expect(mergedGroups * kBytesPerMergedRecord);
   }
   DeviceAccumulator accumulator;
-  for (const Group& group : groups) {
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const Group& group = groups[g];
+    // The first records of the next groups, then their times, ahead of use.
+    if (g + 2 < groups.size()) __builtin_prefetch(&records[groups[g + 2].first].device.LastSeen);
+    if (g + 1 < groups.size()) {
+      const Device& next = records[groups[g + 1].first].device;
+      __builtin_prefetch(next.LastSeen.data());
+      __builtin_prefetch(next.FirstSeen.data());
+    }
     if (group.size == 1) continue;
     const Device& first = records[group.first].device;
     accumulator.start(first);
