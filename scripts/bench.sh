@@ -4,6 +4,11 @@
 # side with cat, a fast JSON parser and jq. Generated databases are cached in
 # ~/.cache/scan-report-bench (override with SCAN_REPORT_BENCH_CACHE).
 # Usage: scripts/bench.sh [sizes, default 10000,100000,1000000] [runs, default 5]
+#
+# The micro-benchmarks of the reader, the deduplication and the CSV writer
+# (Google Benchmark, on generated databases in memory) are built apart:
+#   cmake -S . -B build/micro -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCAN_REPORT_BENCH=ON
+#   cmake --build build/micro --target micro_benchmarks && build/micro/bench/micro_benchmarks
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
