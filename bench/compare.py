@@ -3,11 +3,11 @@
 the file, a bare parse by a fast JSON parser, and jq.
 
 For each size: generates (or reuses) a cached database, then runs each command at
-least --runs times in turn and prints the median wall time, the peak resident memory
-and the ratio to the bare parse. Ratios measured in one run are what count: these
-machines are noisy.
+least --runs times in turn (in a rotating order) and prints the median wall time, the
+peak resident memory and the ratio to the bare parse. Ratios measured in one run are
+what count: these machines are noisy.
 
-usage: compare.py --binary PATH --parser PATH [--sizes 10000,100000] [--runs 5]
+usage: compare.py --binary PATH --parser PATH --launcher PATH [--sizes 10000,100000] [--runs 5]
 """
 import argparse
 import glob
@@ -16,7 +16,6 @@ import os
 import statistics
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CACHE = os.environ.get("SCAN_REPORT_BENCH_CACHE", os.path.expanduser("~/.cache/scan-report-bench"))
@@ -42,22 +41,21 @@ def database(n):
     return path
 
 
-def measure(argv, stdout_path=os.devnull):
-    """Wall seconds and peak RSS in bytes of one run of argv."""
-    with open(stdout_path, "wb") as out:
-        start = time.perf_counter()
-        proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(proc.pid, 0)
-        wall = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
+def measure(launcher, argv):
+    """Wall seconds and peak RSS in bytes of one run of argv, started by the small
+    launcher (measure_run.cpp) so that this interpreter's memory stays out of it."""
+    line = subprocess.run([launcher] + argv, check=True, capture_output=True, text=True).stdout
+    wall, peak, status = line.split()
+    if int(status) != 0:
         raise SystemExit("command failed: %s" % " ".join(argv))
-    return wall, usage.ru_maxrss * 1024
+    return float(wall), int(peak)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--parser", required=True)
+    parser.add_argument("--launcher", required=True)
     parser.add_argument("--sizes", default="10000,100000,1000000")
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
@@ -77,10 +75,13 @@ def main():
         peaks = {name: 0 for name, _ in commands}
         jq_runs = args.runs if n <= 100000 else 1  # jq on the largest file takes minutes
         for i in range(args.runs):
-            for name, argv in commands:
+            # The order rotates from run to run, so no command always runs right
+            # after the same neighbour: a process that just freed a lot of memory
+            # slows the first touches of fresh memory by the next one.
+            for name, argv in commands[i % len(commands):] + commands[:i % len(commands)]:
                 if name.startswith("jq") and i >= jq_runs:
                     continue
-                wall, rss = measure(argv)
+                wall, rss = measure(args.launcher, argv)
                 runs[name].append(wall)
                 peaks[name] = max(peaks[name], rss)
         base = statistics.median(runs["simdjson parse"])

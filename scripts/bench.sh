@@ -25,5 +25,6 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target scan-report
 mkdir -p build/bench
 g++ -O3 -march=native -std=c++17 bench/simdjson_parse.cpp -o build/bench/simdjson_parse -lsimdjson
+g++ -O2 -std=c++17 bench/measure_run.cpp -o build/bench/measure_run
 python3 bench/compare.py --binary build/release/scan-report --parser build/bench/simdjson_parse \
-  --sizes "${1:-10000,100000,1000000}" --runs "${2:-5}"
+  --launcher build/bench/measure_run --sizes "${1:-10000,100000,1000000}" --runs "${2:-5}"
