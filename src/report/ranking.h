@@ -15,21 +15,23 @@
 #include <unordered_map>
 #include <vector>
 
+#include "util/text_hash.h"
+
 namespace scan_report {
 
 // Hashes owned and viewed texts alike, so maps keyed by std::string can be
-// searched with a std::string_view.
+// searched with a std::string_view. The hash differs between runs, so nothing
+// may depend on the order of a map's entries (nothing does: every list is
+// ranked).
 struct TextHash {
   using is_transparent = void;
-  size_t operator()(std::string_view text) const noexcept {
-    return std::hash<std::string_view>{}(text);
-  }
+  size_t operator()(std::string_view text) const noexcept { return hashKey(text); }
 };
 
 // Counts under owned names (what a statistics record keeps).
 using TextCounts = std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>>;
 // Counts under names viewed in records that outlive the map.
-using ViewCounts = std::unordered_map<std::string_view, int64_t>;
+using ViewCounts = std::unordered_map<std::string_view, int64_t, TextHash, std::equal_to<>>;
 
 struct NameCount {
   std::string_view name;
