@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 #include "model/database_reader.h"
 #include "util/system_memory.h"
@@ -39,6 +40,36 @@ class FileDescriptor {
   int fd_;
 };
 
+// Faults in the back half of a large buffer on a thread of its own while the
+// caller reads into the front half. On a machine with a core to spare, the
+// first touches of the fresh memory (a fault and the zeroing of each page)
+// then take about half the wall time. Where no thread can be started, nothing
+// happens: the read faults the pages in as it goes. Waits for the thread
+// before it goes.
+class BackHalfPrefault {
+ public:
+  BackHalfPrefault(char* buffer, size_t size) {
+    if (size < kMinSize) return;
+    try {
+      thread_ = std::thread(prefaultPages, buffer + size / 2, size - size / 2);
+    } catch (const std::system_error&) {
+      // No second thread: the read does all the faulting.
+    }
+  }
+  ~BackHalfPrefault() { wait(); }
+  BackHalfPrefault(const BackHalfPrefault&) = delete;
+  BackHalfPrefault& operator=(const BackHalfPrefault&) = delete;
+
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  // Below this, starting a thread costs more than it saves.
+  static constexpr size_t kMinSize = size_t{16} << 20;
+  std::thread thread_;
+};
+
 // Reads the whole file into one buffer. The size from the status query sizes
 // the buffer, and the loop reads on until end of file, so a file that is not
 // regular or that changes while it is read still comes in whole. Returns 0 on
@@ -53,9 +84,11 @@ int readWholeFile(const std::string& path, DatabaseStorage& storage) {
   size_t capacity = status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : 64 << 10;
   auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
   adviseHugePages(buffer.get(), capacity);
+  BackHalfPrefault prefault(buffer.get(), capacity);
   size_t size = 0;
   for (;;) {
     if (size == capacity) {
+      prefault.wait();  // the buffer is about to be replaced
       const size_t larger = capacity * 2;
       auto grown = std::make_unique_for_overwrite<char[]>(larger);
       adviseHugePages(grown.get(), larger);

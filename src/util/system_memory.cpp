@@ -45,6 +45,24 @@ void releaseHugePages(void* data, size_t size) {
 #endif
 }
 
+void prefaultPages(void* data, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  // Whole pages only: the range must start on a page boundary, and a page
+  // shared with memory beyond the range is left alone.
+  constexpr uintptr_t kPage = 4096;
+  const auto begin = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+  const uintptr_t last = (begin + size) & ~(kPage - 1);
+  if (last > first) {
+    // Failure (an older system) only means the pages fault in when touched.
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  }
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 void keepFreedMemory() {
 #if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
   // Blocks up to the largest threshold the allocator accepts come from its

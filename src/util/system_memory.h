@@ -36,6 +36,11 @@ void adviseHugePages(void* data, size_t size);
 // held is gone: the caller must never read it again (it may write it anew).
 void releaseHugePages(void* data, size_t size);
 
+// Faults in the pages of [data, data + size) for writing, in one go, so that
+// later first touches cost nothing; for memory that is about to be written
+// whole. Its contents do not change.
+void prefaultPages(void* data, size_t size);
+
 // Makes the memory allocator of the whole process keep freed memory for
 // later allocations instead of handing it back to the system, up to the
 // largest blocks it allows for that. For programs that free and allocate the

@@ -2,6 +2,8 @@
 // decoded for the records while it reads: the records must not depend on those
 // bytes, and an error further on must still tell its line and column.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -79,6 +81,23 @@ TEST(LargeDatabase, ErrorsFarIntoTheFileTellTheirLineAndColumn) {
   const std::string longLastLine = "\n" + devicesUpTo(count, ", ") + ", " + bad;
   EXPECT_EQ(loadError(longLastLine), "error parsing JSON: " + expected + " at line 2, column " +
                                          std::to_string(longLastLine.size() - 1 - 3 + 1));
+}
+
+TEST(LargeDatabase, ReadsALargeFileWhole) {
+  // Large enough that the back half of the buffer is faulted in beside the
+  // read; the one long text shows any byte out of place.
+  std::string text(20 << 20, 'x');
+  for (size_t i = 0; i < text.size(); i += 4096) text[i] = static_cast<char>('a' + i / 4096 % 26);
+  char pattern[] = "/tmp/large_database_test_XXXXXX";
+  const int fd = mkstemp(pattern);
+  ASSERT_GE(fd, 0);
+  const std::string json = "{\"version\": \"" + text + "\"}";
+  ASSERT_EQ(write(fd, json.data(), json.size()), static_cast<ssize_t>(json.size()));
+  close(fd);
+  Result<ReportGenerator> loaded = NewReportGenerator(pattern);
+  unlink(pattern);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message();
+  EXPECT_TRUE(loaded.value().database().Version == text);
 }
 
 }  // namespace
