@@ -203,8 +203,8 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
   for (const Group& group : groups) mergedGroups += group.size > 1 ? 1 : 0;
   if (mergedGroups > 0) {
     map.merged_ = std::make_unique<MergeStorage>();
-    // A merged record with its lists takes well under this; asking for the
-    // memory in one go keeps it on few (huge) pages.
+    // About what a merged record takes with its lists; asking for the memory
+    // in one go keeps it on few (huge) pages.
     constexpr size_t kBytesPerMergedRecord = 1024;
     map.merged_->arena.expect(mergedGroups * kBytesPerMergedRecord);
   }

@@ -6,7 +6,6 @@
 #include "util/timestamp.h"
 
 namespace scan_report {
-namespace {}  // namespace
 
 std::optional<Error> DeviceCsvWriter::writeHeader() {
   record_.clear();

@@ -14,7 +14,7 @@
 //   comes back as a view into the buffer; any other comes back in a scratch
 //   buffer that the next string read reuses. keep() copies either into the
 //   arena, so nothing kept points into the buffer.
-// - The owner may release the bytes behind the cursor while reading (see
+// - The owner may reuse the bytes behind the cursor while reading (see
 //   forgetBefore()); errors still tell their line and column.
 // - Nesting deeper than kMaxDepth arrays and objects fails; the top-level value
 //   is level 1.
@@ -129,7 +129,7 @@ class JsonCursor {
   std::string_view keep(std::string_view text) { return arena_.copyText(text); }
 
   // Promises that the bytes before `upTo` (not past the cursor) are never read
-  // again, so their owner may release them. Counts their lines first, for the
+  // again, so their owner may reuse them. Counts their lines first, for the
   // position of a later error.
   void forgetBefore(const char* upTo);
 

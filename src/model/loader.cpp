@@ -122,7 +122,9 @@ Result<ReportGenerator> NewReportGenerator(const std::string& filename) {
 Result<ReportGenerator> parseDatabase(std::string filename,
                                       std::unique_ptr<DatabaseStorage> storage) {
   // The records take about as much room as the file's bytes, and most of it
-  // is the bytes' own memory, lent to the arena once decoded.
+  // is the bytes' own memory, lent to the arena once decoded. The fresh memory
+  // the arena still needs (at the start, and beyond the lent bytes) comes in
+  // large blocks on huge pages; only what is touched of them is paid for.
   storage->arena.expect(storage->size);
   Result<DeviceDatabase> database =
       readDatabase(storage->bytes.get(), storage->size, storage->arena);

@@ -11,6 +11,7 @@
 // of the file it has decoded), which then costs nothing new at all.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -67,9 +68,7 @@ class Arena {
   // Tells the arena that about `bytes` will be allocated, so that it takes
   // few, large blocks from now on (none larger than kMaxBlockSize). Only
   // touched memory is paid for, so a generous estimate costs address space.
-  void expect(size_t bytes) {
-    if (bytes > blockSize_) blockSize_ = bytes < kMaxBlockSize ? bytes : kMaxBlockSize;
-  }
+  void expect(size_t bytes) { blockSize_ = std::max(blockSize_, std::min(bytes, kMaxBlockSize)); }
 
   // Lets the arena allocate from [data, data + size): memory that the lender
   // keeps valid for the arena's whole life and never uses again itself. Lent
@@ -157,8 +156,7 @@ class Arena {
     remaining_ = blockSize;
     capacity_ += blockSize;
     // Grow blocks geometrically so a large file needs few of them.
-    if (blockSize_ < kMaxBlockSize)
-      blockSize_ = blockSize_ * 2 < kMaxBlockSize ? blockSize_ * 2 : kMaxBlockSize;
+    blockSize_ = std::min(blockSize_ * 2, kMaxBlockSize);
   }
 
   std::vector<Block> blocks_;

@@ -5,8 +5,9 @@
 // machines tens of microseconds each; for buffers of many megabytes (the
 // file's bytes, the device table, the arenas, deduplication's tables) that cost
 // rivals the work itself. Huge pages cut the number of faults by a factor of
-// 512, and memory kept for reuse is not faulted in again. All of this is
-// advice: where the system lacks it, nothing changes but the speed.
+// 512, and memory kept for reuse is not faulted in again. None of this changes
+// what a program computes: where the system lacks a feature, only the speed
+// changes.
 #pragma once
 
 #include <cstddef>
