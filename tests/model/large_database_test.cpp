@@ -62,25 +62,32 @@ TEST(LargeDatabase, RecordsOwnTheirTexts) {
   }
 }
 
-TEST(LargeDatabase, ErrorsFarIntoTheFileTellTheirLineAndColumn) {
-  const int count = recordsForLargeBytes();
-  // The faulty entry comes after every record; its value is a number.
-  const std::string bad = "\"bad\": 7}}";
-  const std::string expected = "devices: expected an object, found a number";
+// The loader's message for the faulty entry of the tests below.
+std::string badEntryError(size_t line, size_t column) {
+  std::string message("error parsing JSON: devices: expected an object, found a number at line ");
+  message.append(std::to_string(line)).append(", column ").append(std::to_string(column));
+  return message;
+}
 
-  const std::string lines = devicesUpTo(count, ",\n") + ",\n" + bad;
-  EXPECT_EQ(loadError(lines), "error parsing JSON: " + expected + " at line " +
-                                  std::to_string(count + 1) + ", column 8");
+TEST(LargeDatabase, ErrorsFarIntoTheFileTellTheirLineAndColumn) {
+  const auto count = static_cast<size_t>(recordsForLargeBytes());
+  // The faulty entry comes after every record; its value is a number, three
+  // bytes from the end.
+  const std::string bad = "\"bad\": 7}}";
+
+  std::string lines = devicesUpTo(static_cast<int>(count), ",\n");
+  lines.append(",\n").append(bad);
+  EXPECT_EQ(loadError(lines), badEntryError(count + 1, 8));
 
   // On one line the column counts every byte before the error.
-  const std::string oneLine = devicesUpTo(count, ", ") + ", " + bad;
-  EXPECT_EQ(loadError(oneLine), "error parsing JSON: " + expected + " at line 1, column " +
-                                    std::to_string(oneLine.size() - 3 + 1));
+  std::string oneLine = devicesUpTo(static_cast<int>(count), ", ");
+  oneLine.append(", ").append(bad);
+  EXPECT_EQ(loadError(oneLine), badEntryError(1, oneLine.size() - 3 + 1));
 
-  // A line that begins in the released bytes and ends after them.
-  const std::string longLastLine = "\n" + devicesUpTo(count, ", ") + ", " + bad;
-  EXPECT_EQ(loadError(longLastLine), "error parsing JSON: " + expected + " at line 2, column " +
-                                         std::to_string(longLastLine.size() - 1 - 3 + 1));
+  // A line that begins in the lent bytes and ends after them.
+  std::string longLastLine("\n");
+  longLastLine.append(devicesUpTo(static_cast<int>(count), ", ")).append(", ").append(bad);
+  EXPECT_EQ(loadError(longLastLine), badEntryError(2, longLastLine.size() - 1 - 3 + 1));
 }
 
 TEST(LargeDatabase, ReadsALargeFileWhole) {
@@ -91,7 +98,8 @@ TEST(LargeDatabase, ReadsALargeFileWhole) {
   char pattern[] = "/tmp/large_database_test_XXXXXX";
   const int fd = mkstemp(pattern);
   ASSERT_GE(fd, 0);
-  const std::string json = "{\"version\": \"" + text + "\"}";
+  std::string json("{\"version\": \"");
+  json.append(text).append("\"}");
   ASSERT_EQ(write(fd, json.data(), json.size()), static_cast<ssize_t>(json.size()));
   close(fd);
   Result<ReportGenerator> loaded = NewReportGenerator(pattern);
