@@ -32,7 +32,7 @@ std::string_view trimWhiteSpace(std::string_view text);
 // checked to be numbers.
 std::string extractSubnet(std::string_view ip);
 
-// The part of `ip` that the subnet key is built from: its first three pieces
+// The leading portion of `ip` that the subnet key is built from: its first three pieces
 // with their dots (the key is this plus ".0/24"), or nullopt where the key is
 // "unknown". Lets callers count subnets without building texts.
 std::optional<std::string_view> subnetPrefix(std::string_view ip);

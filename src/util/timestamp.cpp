@@ -243,6 +243,20 @@ void appendTwo(std::string& out, int value) {
   out.push_back(static_cast<char>('0' + value % 10));
 }
 
+// "YYYY-MM-DD hh:mm", the part that both printed forms share.
+void appendDateHourMinute(std::string& out, int64_t year, int month, int day, int hour,
+                          int minute) {
+  appendDigits(out, year, 4);
+  out.push_back('-');
+  appendTwo(out, month);
+  out.push_back('-');
+  appendTwo(out, day);
+  out.push_back(' ');
+  appendTwo(out, hour);
+  out.push_back(':');
+  appendTwo(out, minute);
+}
+
 }  // namespace
 
 PointInTime parseTimestamp(std::string_view timestamp) {
@@ -269,15 +283,7 @@ void appendFormattedTimestamp(std::string& out, std::string_view timestamp) {
     out.append(timestamp);
     return;
   }
-  appendDigits(out, r.year, 4);
-  out.push_back('-');
-  appendTwo(out, r.month);
-  out.push_back('-');
-  appendTwo(out, r.day);
-  out.push_back(' ');
-  appendTwo(out, r.hour);
-  out.push_back(':');
-  appendTwo(out, r.minute);
+  appendDateHourMinute(out, r.year, r.month, r.day, r.hour, r.minute);
   out.push_back(':');
   appendTwo(out, r.second);
 }
@@ -324,15 +330,8 @@ void appendDateTimeMinutes(std::string& out, const PointInTime& t) {
     --days;
   }
   const CivilDate date = civilFromDays(days + kEpochDays);
-  appendDigits(out, date.year, 4);
-  out.push_back('-');
-  appendTwo(out, date.month);
-  out.push_back('-');
-  appendTwo(out, date.day);
-  out.push_back(' ');
-  appendTwo(out, static_cast<int>(secondOfDay / 3600));
-  out.push_back(':');
-  appendTwo(out, static_cast<int>(secondOfDay / 60 % 60));
+  appendDateHourMinute(out, date.year, date.month, date.day, static_cast<int>(secondOfDay / 3600),
+                       static_cast<int>(secondOfDay / 60 % 60));
 }
 
 }  // namespace scan_report
