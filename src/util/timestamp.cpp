@@ -243,7 +243,7 @@ void appendTwo(std::string& out, int value) {
   out.push_back(static_cast<char>('0' + value % 10));
 }
 
-// "YYYY-MM-DD hh:mm", the part that both printed forms share.
+// "YYYY-MM-DD hh:mm": the date and clock reading common to both printed forms.
 void appendDateHourMinute(std::string& out, int64_t year, int month, int day, int hour,
                           int minute) {
   appendDigits(out, year, 4);
