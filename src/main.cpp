@@ -1,5 +1,6 @@
-// The run sequence of scan-report: check the arguments, make sure the database
-// exists, load it, print the report and, when a CSV file is named, export.
+// The run sequence of scan-report: read the command line, make sure the
+// database exists, load it, deduplicate it once, print the report and, when a
+// CSV file is named, export.
 // Only this file turns an error into output and an exit status.
 #include <sys/stat.h>
 
@@ -14,8 +15,8 @@
 #include "export/csv_export.h"
 #include "model/loader.h"
 #include "report/report.h"
+#include "util/command_line.h"
 #include "util/format.h"
-#include "util/system_memory.h"
 #include "util/writer.h"
 
 namespace {
@@ -40,6 +41,10 @@ using scan_report::Writer;
   std::_Exit(1);
 }
 
+#ifndef SCAN_REPORT_VERSION
+#error "the build defines SCAN_REPORT_VERSION from the project's version"
+#endif
+
 void printUsage(Writer& out, std::string_view program) {
   std::string text;
   text.append("Usage: ").append(program).append(" <scanner_devices.json> [export.csv]\n");
@@ -61,45 +66,55 @@ bool pathIsMissing(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The report and the export each deduplicate the loaded records afresh: the
-  // memory one deduplication frees serves the next.
-  scan_report::keepFreedMemory();
   // A closed standard output must not end the run: the export still completes.
   std::signal(SIGPIPE, SIG_IGN);
   Writer out = Writer::toDescriptor(1);
   std::string_view program = argc > 0 && argv[0] != nullptr ? argv[0] : "scan-report";
 
-  if (argc < 2) {
+  auto parsed = scan_report::parseCommandLine(argc, argv, program);
+  if (!parsed.ok()) fatal(parsed.error().message());
+  const scan_report::CommandLine& options = parsed.value();
+  if (options.help) {
+    printUsage(out, program);
+    out.print(scan_report::optionsHelp());
+    return 0;
+  }
+  if (options.version) {
+    out.print("scan-report " SCAN_REPORT_VERSION "\n");
+    return 0;
+  }
+  if (options.files.empty()) {
     printUsage(out, program);
     return 1;
   }
-  const std::string jsonFile = argv[1];
+  const std::string& jsonFile = options.files[0];
   if (pathIsMissing(jsonFile)) fatal("File does not exist: " + jsonFile);
 
   auto loaded = scan_report::NewReportGenerator(jsonFile);
   if (!loaded.ok()) fatal("Error creating report generator: " + loaded.error().message());
   const scan_report::ReportGenerator& generator = loaded.value();
+  // One deduplication for the whole run: the report, the export and the final
+  // count all read this map.
+  const scan_report::DeviceMap devices = scan_report::deduplicateDevices(generator);
 
-  scan_report::GenerateReport(generator, out);
+  scan_report::GenerateReport(generator, devices, out);
 
   std::string line;
-  if (argc < 3) {
+  if (options.files.size() < 2) {
     out.println("💡 To export to CSV, run:");
     line.append("   ").append(program).append(" ").append(jsonFile).append(" devices_export.csv\n");
     out.print(line);
     return 0;
   }
 
-  const std::string csvFile = argv[2];
+  const std::string& csvFile = options.files[1];
   line.append("📁 Exporting devices to CSV: ").append(csvFile).append("\n");
   out.print(line);
-  if (auto error = scan_report::ExportToCSV(generator, csvFile)) {
+  if (auto error = scan_report::ExportToCSV(generator, devices, csvFile)) {
     fatal("Error exporting to CSV: " + error->message());
   }
-  const auto deduplicatedCount =
-      static_cast<int64_t>(scan_report::deduplicateDevices(generator).size());
   line.assign("✅ Successfully exported ");
-  scan_report::appendInt(line, deduplicatedCount);
+  scan_report::appendInt(line, static_cast<int64_t>(devices.size()));
   line.append(" unique devices to ").append(csvFile).append("\n");
   out.print(line);
   line.assign("   (Deduplicated from ");

@@ -48,7 +48,8 @@ Result<int> openForExport(const std::string& path) {
 
 }  // namespace
 
-std::optional<Error> ExportToCSV(const ReportGenerator& generator, const std::string& filename) {
+std::optional<Error> ExportToCSV(const ReportGenerator& generator, const DeviceMap& devices,
+                                 const std::string& filename) {
   if (auto refusal = refuseDatabaseFile(generator.filename(), filename)) {
     return Error::wrap("error creating CSV file: ", std::move(*refusal));
   }
@@ -59,7 +60,7 @@ std::optional<Error> ExportToCSV(const ReportGenerator& generator, const std::st
   CsvSink sink = CsvSink::toDescriptor(fd);
   DeviceCsvWriter writer(sink);
   std::optional<Error> failure = writer.writeHeader();
-  if (!failure) failure = writer.writeDevices(deduplicateDevices(generator));
+  if (!failure) failure = writer.writeDevices(devices);
 
   // Every way out flushes, then closes; a file that did not get all its bytes
   // is a failed export even when every record went into the buffer.

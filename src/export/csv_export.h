@@ -5,12 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "dedup/deduplicate.h"
 #include "model/report_generator.h"
 #include "util/error.h"
 
 namespace scan_report {
 
-// Writes the deduplicated devices to `filename`: the header, then one record
+// Writes the run's deduplicated devices to `filename`: the header, then one record
 // per device in the map's order. Returns nullopt on success, else one of:
 //   "error creating CSV file: <reason>"  the file could not be opened, or it is
 //       the database file itself (by the same name or through a symbolic or
@@ -21,6 +22,7 @@ namespace scan_report {
 // The file is created with mode 0666 less the umask, or truncated when it
 // exists, and written through one 4096-byte buffer. Every way out after the
 // open flushes the buffer, then closes the file; nothing stays open.
-std::optional<Error> ExportToCSV(const ReportGenerator& generator, const std::string& filename);
+std::optional<Error> ExportToCSV(const ReportGenerator& generator, const DeviceMap& devices,
+                                 const std::string& filename);
 
 }  // namespace scan_report

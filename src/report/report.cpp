@@ -6,9 +6,9 @@
 
 namespace scan_report {
 
-void GenerateReport(const ReportGenerator& generator, Writer& out) {
+void GenerateReport(const ReportGenerator& generator, const DeviceMap& devices, Writer& out) {
   // Every figure before the analysis comes from this one counting pass.
-  const ReportStats stats = GenerateStats(generator);
+  const ReportStats stats = GenerateStats(devices);
   const DeviceDatabase& database = generator.database();
   printTitleBox(out);
   printDatabaseOverview(generator.filename(), database, out);
@@ -19,7 +19,7 @@ void GenerateReport(const ReportGenerator& generator, Writer& out) {
   printConfidenceDistribution(stats, out);
   printMostScannedDevices(stats, out);
   printDatabaseConfiguration(database, out);
-  generateScanPerformanceReport(generator, out);
+  generateScanPerformanceReport(devices, out);
 }
 
 }  // namespace scan_report

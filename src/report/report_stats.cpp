@@ -40,9 +40,8 @@ std::string_view getConfidenceRange(int64_t score) {
   return kRangeLabels[confidenceRangeIndex(score)];
 }
 
-ReportStats GenerateStats(const ReportGenerator& generator) {
+ReportStats GenerateStats(const DeviceMap& deviceMap) {
   ReportStats stats;
-  const DeviceMap deviceMap = deduplicateDevices(generator);
 
   // Everything is counted under views into the deduplicated devices; the
   // record's own texts are made once per distinct name at the end.

@@ -1,9 +1,9 @@
 // The statistics behind the console report: one counting pass over the
 // deduplicated devices.
 //
-// GenerateStats deduplicates the loaded records once, walks the devices once
-// and returns a new record that owns all its texts (nothing in it points into
-// the generator or the deduplicated map). It prints nothing and cannot fail.
+// GenerateStats walks the run's deduplicated devices once and returns a new
+// record that owns all its texts (nothing in it points into the generator or
+// the deduplicated map). It prints nothing and cannot fail.
 // Afterwards: KnownVendors + UnknownDevices == TotalDevices; the counts of each
 // of the four maps add up to TotalDevices; every key of a map has a count of at
 // least 1; TopDevicesByScans holds min(TotalDevices, 20) rows.
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/report_generator.h"
+#include "dedup/deduplicate.h"
 #include "report/ranking.h"
 
 namespace scan_report {
@@ -62,6 +62,6 @@ struct ReportStats {
 
 inline constexpr size_t kTopDevicesKept = 20;
 
-ReportStats GenerateStats(const ReportGenerator& generator);
+ReportStats GenerateStats(const DeviceMap& deviceMap);
 
 }  // namespace scan_report

@@ -32,9 +32,8 @@ DensityClass classifyDensity(double avgDevicesPerSubnet) {
   return {"Very Sparse", "Very low device density - maximum speed settings viable"};
 }
 
-void generateScanPerformanceReport(const ReportGenerator& generator, Writer& out) {
+void generateScanPerformanceReport(const DeviceMap& deviceMap, Writer& out) {
   out.print("🚀 SCAN PERFORMANCE & NETWORK ANALYSIS\n");
-  const DeviceMap deviceMap = deduplicateDevices(generator);
   const auto totalDevices = static_cast<int64_t>(deviceMap.size());
   if (totalDevices == 0) {
     out.print("   No device data available for analysis\n");

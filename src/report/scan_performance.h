@@ -2,22 +2,21 @@
 // class, the most and least populated subnets, the SNMP and known-vendor
 // shares, then the blocks of infrastructure.h.
 //
-// generateScanPerformanceReport deduplicates the loaded records once (the map
-// is its own and dropped on return), prints one write per line and ends the
-// section with an empty line. Without devices it prints only the heading, one
-// line saying so, and the empty line. Ties in the subnet ranking go to the
-// byte-wise smaller key for the most populated subnet and to the greater key
-// for the least populated one, so the output never depends on walk order.
+// generateScanPerformanceReport reads the run's deduplicated map, prints one
+// write per line and ends the section with an empty line. Without devices it prints only the
+// heading, one line saying so, and the empty line. Ties in the subnet ranking go to the byte-wise
+// smaller key for the most populated subnet and to the greater key for the least populated one, so
+// the output never depends on walk order.
 #pragma once
 
 #include <string_view>
 
-#include "model/report_generator.h"
+#include "dedup/deduplicate.h"
 #include "util/writer.h"
 
 namespace scan_report {
 
-void generateScanPerformanceReport(const ReportGenerator& generator, Writer& out);
+void generateScanPerformanceReport(const DeviceMap& deviceMap, Writer& out);
 
 struct DensityClass {
   std::string_view networkType;

@@ -39,11 +39,12 @@ inline PipelineRun runPipeline(std::string_view bytes) {
   const ReportGenerator& generator = loaded.value();
   run.loadedDevices = generator.database().Devices.size();
 
-  Writer out = Writer::toString(&run.report);
-  GenerateReport(generator, out);
-
-  // The map owns the merged records, so it must outlive the export's walk.
+  // One map for the whole run, as the tool builds it; it owns the merged
+  // records, so it must outlive the report and the export's walk.
   const DeviceMap devices = deduplicateDevices(generator);
+  Writer out = Writer::toString(&run.report);
+  GenerateReport(generator, devices, out);
+
   run.uniqueDevices = devices.size();
   CsvSink sink = CsvSink::toString(&run.csv);
   run.csvError = writeDevicesCsv(devices, sink);

@@ -61,7 +61,7 @@ std::string generatedDatabase(int64_t devices, int64_t subnets, int64_t snmpDevi
 std::string reportOf(const ReportGenerator& generator) {
   std::string text;
   Writer out = Writer::toString(&text);
-  GenerateReport(generator, out);
+  GenerateReport(generator, deduplicateDevices(generator), out);
   return text;
 }
 

@@ -27,7 +27,7 @@ TEST(ConfidenceRange, LabelsByScore) {
 }
 
 TEST(GenerateStats, CountsEveryDeduplicatedDeviceOnce) {
-  const ReportStats stats = GenerateStats(loadFixture("basic.json"));
+  const ReportStats stats = GenerateStats(deduplicateDevices(loadFixture("basic.json")));
   // Two records of one name merge into one device.
   EXPECT_EQ(stats.TotalDevices, 7);
   EXPECT_EQ(stats.KnownVendors, 5);
@@ -54,7 +54,7 @@ TEST(GenerateStats, KeepsTheTwentyMostScannedWithTiesByIp) {
             (i % 2 == 0 ? R"(, "sys_name": "host)" + std::to_string(i) + "\"" : "") + "}";
   }
   json += "}}";
-  const ReportStats stats = GenerateStats(loadText(json, "many.json"));
+  const ReportStats stats = GenerateStats(deduplicateDevices(loadText(json, "many.json")));
   ASSERT_EQ(stats.TopDevicesByScans.size(), kTopDevicesKept);
   std::vector<std::string> rows;
   for (const DeviceScanCount& row : stats.TopDevicesByScans) {
@@ -77,7 +77,7 @@ TEST(GenerateStats, KeepsTheTwentyMostScannedWithTiesByIp) {
 }
 
 TEST(GenerateStats, EmptyDatabaseGivesZerosAndNoRows) {
-  const ReportStats stats = GenerateStats(loadText("null", "null.json"));
+  const ReportStats stats = GenerateStats(deduplicateDevices(loadText("null", "null.json")));
   EXPECT_EQ(stats.TotalDevices, 0);
   EXPECT_EQ(stats.KnownVendors + stats.UnknownDevices + stats.SNMPEnabledDevices, 0);
   EXPECT_TRUE(stats.DevicesByVendor.empty());

@@ -1,0 +1,92 @@
+#include "util/command_line.h"
+
+#include <getopt.h>
+
+namespace scan_report {
+namespace {
+
+enum LongOnly : int { kSafeCsv = 256, kJson, kHtml, kCompare };
+
+constexpr option kOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"safe-csv", no_argument, nullptr, kSafeCsv},
+    {"json", required_argument, nullptr, kJson},
+    {"html", required_argument, nullptr, kHtml},
+    {"compare", required_argument, nullptr, kCompare},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string tryHelp(std::string message, std::string_view program) {
+  message.append("; try '").append(program).append(" --help'");
+  return message;
+}
+
+}  // namespace
+
+std::string_view optionsHelp() {
+  return "\nOptions:\n"
+         "  -h, --help           print this help and exit\n"
+         "  -V, --version        print the version and exit\n"
+         "      --safe-csv       guard CSV fields that a spreadsheet would read as a formula\n"
+         "      --json FILE      also write the whole result as JSON to FILE ('-': standard\n"
+         "                       output, which then carries nothing else)\n"
+         "      --html FILE      also write a self-contained HTML report to FILE\n"
+         "      --compare OLD    after the analysis, list what changed since the database OLD\n"
+         "  --                   end of options: later arguments are file names\n";
+}
+
+Result<CommandLine> parseCommandLine(int argc, char** argv, std::string_view program) {
+  CommandLine line;
+  // getopt keeps its state in globals: start afresh, and let nothing print.
+  optind = 0;
+  opterr = 0;
+  while (true) {
+    const int c = getopt_long(argc, argv, ":hV", kOptions, nullptr);
+    if (c == -1) break;
+    // After a long option, the word that held it, as the user typed it.
+    const std::string typed = optind >= 1 && optind <= argc ? argv[optind - 1] : "";
+    switch (c) {
+      case 'h':
+        line.help = true;
+        break;
+      case 'V':
+        line.version = true;
+        break;
+      case kSafeCsv:
+        line.safeCsv = true;
+        break;
+      case kJson:
+        line.jsonFile = optarg;
+        break;
+      case kHtml:
+        line.htmlFile = optarg;
+        break;
+      case kCompare:
+        line.compareFile = optarg;
+        break;
+      case ':':
+        if (typed.starts_with("--")) {
+          const std::string name = typed.substr(0, typed.find('='));
+          return Error(tryHelp("option '" + name + "' requires an argument", program));
+        }
+        return Error(
+            tryHelp(std::string("option requires an argument -- '") + char(optopt) + "'", program));
+      default:
+        if (typed.starts_with("--")) {
+          // A known long option given an argument it does not take keeps its
+          // code in optopt; an unknown or ambiguous one leaves it 0.
+          const std::string name = typed.substr(0, typed.find('='));
+          if (optopt != 0) {
+            return Error(tryHelp("option '" + name + "' doesn't allow an argument", program));
+          }
+          return Error(tryHelp("unrecognized option '" + name + "'", program));
+        }
+        return Error(tryHelp(std::string("invalid option -- '") + char(optopt) + "'", program));
+    }
+  }
+  for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);
+  return line;
+}
+
+}  // namespace scan_report
