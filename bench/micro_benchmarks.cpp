@@ -12,7 +12,7 @@
 
 #include "bench_database.h"
 #include "dedup/deduplicate.h"
-#include "export/csv_sink.h"
+#include "export/output_sink.h"
 #include "export/device_csv.h"
 #include "model/loader.h"
 #include "util/system_memory.h"
@@ -67,7 +67,7 @@ void BM_WriteDevicesCsv(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     csv.clear();  // keeps its memory, as a file's buffer would
-    CsvSink sink = CsvSink::toString(&csv);
+    OutputSink sink = OutputSink::toString(&csv);
     if (writeDevicesCsv(map, sink)) state.SkipWithError("the CSV writer failed");
     bytes += csv.size();
   }

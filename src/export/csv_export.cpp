@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "dedup/deduplicate.h"
-#include "export/csv_sink.h"
+#include "export/output_sink.h"
 #include "export/device_csv.h"
 
 namespace scan_report {
@@ -57,7 +57,7 @@ std::optional<Error> ExportToCSV(const ReportGenerator& generator, const DeviceM
   if (!opened.ok()) return Error::wrap("error creating CSV file: ", opened.error());
   const int fd = opened.value();
 
-  CsvSink sink = CsvSink::toDescriptor(fd);
+  OutputSink sink = OutputSink::toDescriptor(fd);
   DeviceCsvWriter writer(sink);
   std::optional<Error> failure = writer.writeHeader();
   if (!failure) failure = writer.writeDevices(devices);

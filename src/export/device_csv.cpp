@@ -72,7 +72,7 @@ std::string_view DeviceCsvWriter::formattedTime(std::string_view timestamp) {
   return scratch_;
 }
 
-std::optional<Error> writeDevicesCsv(const DeviceMap& devices, CsvSink& sink) {
+std::optional<Error> writeDevicesCsv(const DeviceMap& devices, OutputSink& sink) {
   DeviceCsvWriter writer(sink);
   if (auto error = writer.writeHeader()) return error;
   return writer.writeDevices(devices);

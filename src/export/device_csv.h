@@ -1,5 +1,5 @@
 // The CSV layout of the deduplicated devices: a header record, then one record
-// of 16 fields per device, written to a CsvSink (a file or a string).
+// of 16 fields per device, written to a OutputSink (a file or a string).
 //
 // Columns, in order: Primary_IP, All_IPs (joined with ";"), Vendor,
 // Device_Type, Model, Serial_Number, System_Name (as stored, not trimmed),
@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "dedup/deduplicate.h"
-#include "export/csv_sink.h"
+#include "export/output_sink.h"
 #include "export/csv_writer.h"
 #include "model/device.h"
 #include "util/error.h"
@@ -47,7 +47,7 @@ inline constexpr std::array<std::string_view, 16> kDeviceCsvColumns = {"Primary_
 class DeviceCsvWriter {
  public:
   // Writes into `sink`, which must outlive the writer.
-  explicit DeviceCsvWriter(CsvSink& sink) : sink_(sink) {}
+  explicit DeviceCsvWriter(OutputSink& sink) : sink_(sink) {}
 
   // The header record. Fails with "error writing CSV header: <reason>".
   std::optional<Error> writeHeader();
@@ -66,13 +66,13 @@ class DeviceCsvWriter {
   std::string_view cleaned(std::string_view text);
   std::string_view formattedTime(std::string_view timestamp);
 
-  CsvSink& sink_;
+  OutputSink& sink_;
   CsvRecord record_;
   std::string scratch_;
 };
 
 // The whole CSV of `devices`: the header, then every device. The first failure
 // is returned, as DeviceCsvWriter words it. Buffered output is not flushed.
-std::optional<Error> writeDevicesCsv(const DeviceMap& devices, CsvSink& sink);
+std::optional<Error> writeDevicesCsv(const DeviceMap& devices, OutputSink& sink);
 
 }  // namespace scan_report

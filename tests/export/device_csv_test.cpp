@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dedup/deduplicate.h"
-#include "export/csv_sink.h"
+#include "export/output_sink.h"
 
 namespace scan_report {
 namespace {
@@ -39,7 +39,7 @@ struct OneMemberObject {
 
 std::string csvOf(const Device& device) {
   std::string out;
-  CsvSink sink = CsvSink::toString(&out);
+  OutputSink sink = OutputSink::toString(&out);
   DeviceCsvWriter writer(sink);
   EXPECT_FALSE(writer.writeDevice(device));
   return out;
@@ -47,7 +47,7 @@ std::string csvOf(const Device& device) {
 
 TEST(DeviceCsv, HeaderNamesTheSixteenColumns) {
   std::string out;
-  CsvSink sink = CsvSink::toString(&out);
+  OutputSink sink = OutputSink::toString(&out);
   EXPECT_FALSE(writeDevicesCsv(deduplicateDevices(DeviceDatabase{}), sink));
   EXPECT_EQ(out, kHeader);
 }
@@ -120,7 +120,7 @@ TEST(DeviceCsv, RecordsFollowTheMapOrder) {
     database.Devices.push_back({ip, d});
   }
   std::string out;
-  CsvSink sink = CsvSink::toString(&out);
+  OutputSink sink = OutputSink::toString(&out);
   EXPECT_FALSE(writeDevicesCsv(deduplicateDevices(database), sink));
   const std::string tail = ",,,,,,,,,,0,0,,false,,0\n";
   EXPECT_EQ(out, kHeader + tail + "10.0.0.1" + tail + "10.0.0.10" + tail + "10.0.0.9" + tail);
@@ -130,7 +130,7 @@ TEST(DeviceCsv, WriteFailuresNameWhatWasBeingWritten) {
   const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   {
-    CsvSink sink = CsvSink::toDescriptor(fd);
+    OutputSink sink = OutputSink::toDescriptor(fd);
     DeviceCsvWriter writer(sink);
     // The header fits in the buffer, so only the record that overflows it fails.
     EXPECT_FALSE(writer.writeHeader());
@@ -144,7 +144,7 @@ TEST(DeviceCsv, WriteFailuresNameWhatWasBeingWritten) {
     EXPECT_EQ(error->cause()->message(), sink.error()->message());
   }
   {
-    CsvSink sink = CsvSink::toDescriptor(fd);
+    OutputSink sink = OutputSink::toDescriptor(fd);
     ASSERT_TRUE(sink.write(std::string(4090, 'x')));
     const auto error = DeviceCsvWriter(sink).writeHeader();
     ASSERT_TRUE(error);

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "dedup/deduplicate.h"
-#include "export/csv_sink.h"
+#include "export/output_sink.h"
 #include "export/device_csv.h"
 #include "model/loader.h"
 #include "report/report.h"
@@ -46,7 +46,7 @@ inline PipelineRun runPipeline(std::string_view bytes) {
   GenerateReport(generator, devices, out);
 
   run.uniqueDevices = devices.size();
-  CsvSink sink = CsvSink::toString(&run.csv);
+  OutputSink sink = OutputSink::toString(&run.csv);
   run.csvError = writeDevicesCsv(devices, sink);
   if (!run.csvError && !sink.flush()) run.csvError = sink.error();
   return run;

@@ -1,4 +1,4 @@
-// Where the bytes of a CSV file go: a file descriptor behind a 4096-byte
+// Where the bytes of an exported file (CSV, JSON, HTML) go: a file descriptor behind a 4096-byte
 // buffer, or a string in memory (for tests and fuzzing).
 //
 // For a descriptor, bytes collect in the buffer and are passed on to the file
@@ -21,17 +21,17 @@
 
 namespace scan_report {
 
-class CsvSink {
+class OutputSink {
  public:
   static constexpr size_t kBufferSize = 4096;
 
   // Buffers output for `fd`, which must stay open while the sink is used.
-  static CsvSink toDescriptor(int fd) { return CsvSink(fd, nullptr); }
+  static OutputSink toDescriptor(int fd) { return OutputSink(fd, nullptr); }
   // Appends all output to `*out`, which must outlive the sink.
-  static CsvSink toString(std::string* out) { return CsvSink(-1, out); }
+  static OutputSink toString(std::string* out) { return OutputSink(-1, out); }
 
-  CsvSink(const CsvSink&) = delete;
-  CsvSink& operator=(const CsvSink&) = delete;
+  OutputSink(const OutputSink&) = delete;
+  OutputSink& operator=(const OutputSink&) = delete;
 
   // Takes `bytes` in. Returns false when the file refused output, now or in an
   // earlier write or flush; error() then tells why.
@@ -45,7 +45,7 @@ class CsvSink {
   const std::optional<Error>& error() const { return error_; }
 
  private:
-  CsvSink(int fd, std::string* out) : fd_(fd), out_(out) {}
+  OutputSink(int fd, std::string* out) : fd_(fd), out_(out) {}
 
   // Writes all of `bytes` to the file, retrying after interruptions and short
   // writes; records the refusal and returns false on failure.

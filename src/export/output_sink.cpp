@@ -1,4 +1,4 @@
-#include "export/csv_sink.h"
+#include "export/output_sink.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 
 namespace scan_report {
 
-bool CsvSink::flush() {
+bool OutputSink::flush() {
   if (out_ != nullptr) return true;
   if (error_) return false;
   if (used_ == 0) return true;
@@ -16,7 +16,7 @@ bool CsvSink::flush() {
   return passOn({buffer_, size});
 }
 
-bool CsvSink::write(std::string_view bytes) {
+bool OutputSink::write(std::string_view bytes) {
   if (out_ != nullptr) {
     out_->append(bytes);
     return true;
@@ -39,7 +39,7 @@ bool CsvSink::write(std::string_view bytes) {
   return true;
 }
 
-bool CsvSink::passOn(std::string_view bytes) {
+bool OutputSink::passOn(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;

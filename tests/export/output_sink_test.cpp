@@ -1,6 +1,6 @@
 // The sink in front of the CSV file: what reaches the file when, and how a
 // refusal by the file system is reported and kept.
-#include "export/csv_sink.h"
+#include "export/output_sink.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -37,9 +37,9 @@ class TempFile {
   int fd_ = -1;
 };
 
-TEST(CsvSink, StringSinkTakesEverythingAtOnce) {
+TEST(OutputSink, StringSinkTakesEverythingAtOnce) {
   std::string out;
-  CsvSink sink = CsvSink::toString(&out);
+  OutputSink sink = OutputSink::toString(&out);
   EXPECT_TRUE(sink.write("head\n"));
   EXPECT_TRUE(sink.write(std::string(10000, 'x')));
   EXPECT_EQ(out, "head\n" + std::string(10000, 'x'));
@@ -47,10 +47,10 @@ TEST(CsvSink, StringSinkTakesEverythingAtOnce) {
   EXPECT_FALSE(sink.error());
 }
 
-TEST(CsvSink, FileGetsBytesOnlyWhenTheBufferFillsOrIsFlushed) {
+TEST(OutputSink, FileGetsBytesOnlyWhenTheBufferFillsOrIsFlushed) {
   TempFile file;
   ASSERT_GE(file.fd(), 0);
-  CsvSink sink = CsvSink::toDescriptor(file.fd());
+  OutputSink sink = OutputSink::toDescriptor(file.fd());
   const std::string first(4000, 'a'), second(200, 'b');
 
   ASSERT_TRUE(sink.write(first));
@@ -71,11 +71,11 @@ TEST(CsvSink, FileGetsBytesOnlyWhenTheBufferFillsOrIsFlushed) {
   EXPECT_FALSE(sink.error());
 }
 
-TEST(CsvSink, RefusalShowsWhenOutputMustReachTheFileAndIsKept) {
+TEST(OutputSink, RefusalShowsWhenOutputMustReachTheFileAndIsKept) {
   const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   {
-    CsvSink sink = CsvSink::toDescriptor(fd);
+    OutputSink sink = OutputSink::toDescriptor(fd);
     // Bytes that fit in the buffer are taken without touching the file.
     EXPECT_TRUE(sink.write("header\n"));
     EXPECT_FALSE(sink.error());
@@ -90,7 +90,7 @@ TEST(CsvSink, RefusalShowsWhenOutputMustReachTheFileAndIsKept) {
     EXPECT_EQ(sink.error()->message(), reason);
   }
   {
-    CsvSink sink = CsvSink::toDescriptor(fd);
+    OutputSink sink = OutputSink::toDescriptor(fd);
     EXPECT_TRUE(sink.write(std::string(4000, 'a')));
     EXPECT_FALSE(sink.write(std::string(200, 'b')));
     EXPECT_TRUE(sink.error());
