@@ -14,16 +14,20 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "dedup/deduplicate.h"
-#include "export/output_sink.h"
 #include "export/csv_writer.h"
+#include "export/output_sink.h"
 #include "model/device.h"
+#include "util/device_rules.h"
 #include "util/error.h"
+#include "util/text.h"
+#include "util/timestamp.h"
 
 namespace scan_report {
 
@@ -44,6 +48,47 @@ inline constexpr std::array<std::string_view, 16> kDeviceCsvColumns = {"Primary_
                                                                        "MAC_Addresses",
                                                                        "Interface_Count"};
 
+// Calls `field` once for each of the 16 columns of `device`, in column order,
+// with the value the CSV holds before quoting: a std::string_view for texts, an
+// int64_t for the three counts. A text may live in `scratch` and is valid only
+// during its call. Other exports use this to show the same values as the CSV.
+template <typename Field>
+void visitDeviceFields(const Device& device, std::string& scratch, Field&& field) {
+  auto joined = [&scratch](std::span<const std::string_view> items) -> std::string_view {
+    // Most lists hold one element, which needs no copy.
+    if (items.size() == 1) return items.front();
+    scratch.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i > 0) scratch.push_back(';');
+      scratch.append(items[i]);
+    }
+    return scratch;
+  };
+  auto formattedTime = [&scratch](std::string_view timestamp) -> std::string_view {
+    scratch.clear();
+    appendFormattedTimestamp(scratch, timestamp);
+    return scratch;
+  };
+  field(device.PrimaryIP);
+  field(joined(device.AllIPs));
+  field(device.Vendor);
+  field(device.DeviceType);
+  field(device.Model);
+  field(device.SerialNumber);
+  field(device.SysName);
+  scratch.clear();
+  appendCleanString(scratch, device.SysDescr);
+  field(std::string_view(scratch));
+  field(formattedTime(device.FirstSeen));
+  field(formattedTime(device.LastSeen));
+  field(device.ScanCount);
+  field(device.ConfidenceScore);
+  field(device.DetectionMethod);
+  field(std::string_view(isSNMPEnabled(device) ? "true" : "false"));
+  field(joined(device.MACAddresses));
+  field(static_cast<int64_t>(device.Interfaces.size()));
+}
+
 class DeviceCsvWriter {
  public:
   // Writes into `sink`, which must outlive the writer.
@@ -60,12 +105,6 @@ class DeviceCsvWriter {
   std::optional<Error> writeDevices(const DeviceMap& devices);
 
  private:
-  // `items` joined with ";" into the scratch buffer.
-  std::string_view joined(std::span<const std::string_view> items);
-  // cleanString's and formatTimestamp's texts, in the scratch buffer.
-  std::string_view cleaned(std::string_view text);
-  std::string_view formattedTime(std::string_view timestamp);
-
   OutputSink& sink_;
   CsvRecord record_;
   std::string scratch_;
