@@ -13,6 +13,7 @@
 
 #include "dedup/deduplicate.h"
 #include "export/csv_export.h"
+#include "export/html_report.h"
 #include "model/loader.h"
 #include "report/report.h"
 #include "util/command_line.h"
@@ -100,6 +101,14 @@ int main(int argc, char** argv) {
   scan_report::GenerateReport(generator, devices, out);
 
   std::string line;
+  if (options.htmlFile) {
+    line.append("🌐 Writing HTML report: ").append(*options.htmlFile).append("\n");
+    out.print(line);
+    if (auto error = scan_report::ExportToHTML(generator, devices, *options.htmlFile)) {
+      fatal("Error writing HTML report: " + error->message());
+    }
+    line.clear();
+  }
   if (options.files.size() < 2) {
     out.println("💡 To export to CSV, run:");
     line.append("   ").append(program).append(" ").append(jsonFile).append(" devices_export.csv\n");

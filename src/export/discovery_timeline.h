@@ -1,0 +1,39 @@
+// The discovery timeline of the HTML report: how many devices were first seen
+// in each day or week of the discovery period.
+//
+// Days are calendar days in the UTC offset each timestamp was written with
+// (the date the stored text shows). The period runs from the day of the
+// earliest readable FirstSeen to the day of the latest readable LastSeen (or
+// the latest FirstSeen, when that is later). A period of at most kMaxDailyDays
+// days is counted per day; a longer one per week (Monday to Sunday), or per
+// run of several whole weeks when it has more than kMaxColumns weeks, so there
+// are never more than kMaxColumns buckets. Buckets cover the period without
+// gaps, empty ones included. A device whose FirstSeen is empty, unreadable or
+// the zero time counts as undated and in no bucket. Cannot fail.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dedup/deduplicate.h"
+
+namespace scan_report {
+
+inline constexpr int64_t kMaxDailyDays = 92;
+inline constexpr int64_t kMaxColumns = 160;
+
+struct DiscoveryTimeline {
+  // Days since 0001-01-01 of the first bucket's first day.
+  int64_t firstDay = 0;
+  int64_t daysPerBucket = 1;  // 1, 7 or a multiple of 7
+  std::vector<int64_t> counts;
+  int64_t undated = 0;
+};
+
+DiscoveryTimeline buildDiscoveryTimeline(const DeviceMap& devices);
+
+// "YYYY-MM-DD" of a day counted from 0001-01-01 (day 0).
+std::string dayText(int64_t day);
+
+}  // namespace scan_report

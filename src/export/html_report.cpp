@@ -1,0 +1,425 @@
+#include "export/html_report.h"
+
+#include <array>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "dedup/map_walk.h"
+#include "export/device_csv.h"
+#include "export/discovery_timeline.h"
+#include "export/export_file.h"
+#include "export/html_assets.h"
+#include "export/html_text.h"
+#include "export/svg_chart.h"
+#include "report/path_base.h"
+#include "report/percentage.h"
+#include "report/ranking.h"
+#include "report/report_stats.h"
+#include "report/scan_performance.h"
+#include "util/format.h"
+#include "util/sha256.h"
+#include "util/timestamp.h"
+#include "util/writer.h"
+
+namespace scan_report {
+namespace {
+
+// Bytes collect in the page text and go to the sink in pieces of about this
+// size, so the page is never held whole.
+constexpr size_t kPieceSize = 1 << 16;
+
+// How the page script sorts each of the CSV's columns.
+constexpr std::array<std::string_view, kDeviceCsvColumns.size()> kColumnKinds = {
+    "address", "address", "text",   "text",   "text", "text", "text", "text",
+    "text",    "text",    "number", "number", "text", "text", "text", "number"};
+
+std::string cspSource(std::string_view text) {
+  return "'sha256-" + base64Encode(sha256(text)) + "'";
+}
+
+class PageWriter {
+ public:
+  explicit PageWriter(OutputSink& sink) : sink_(sink) { text_.reserve(2 * kPieceSize); }
+
+  std::string& text() { return text_; }
+
+  // Hands the collected text to the sink once there is enough of it.
+  bool passOnSome() { return text_.size() < kPieceSize || passOnAll(); }
+  bool passOnAll() {
+    const bool ok = sink_.write(text_);
+    text_.clear();
+    return ok;
+  }
+
+ private:
+  OutputSink& sink_;
+  std::string text_;
+};
+
+void appendEscaped(std::string& out, std::string_view text) { appendHtmlText(out, text); }
+
+void openSection(std::string& out, std::string_view id, std::string_view heading) {
+  out.append("<section id=\"").append(id).append("\"><h2>").append(heading).append("</h2>\n");
+}
+
+void closeSection(std::string& out) { out.append("</section>\n"); }
+
+void appendFact(std::string& out, std::string_view term, std::string_view value) {
+  out.append("<dt>").append(term).append("</dt><dd>");
+  appendEscaped(out, value);
+  out.append("</dd>\n");
+}
+
+void appendShare(std::string& out, int64_t count, int64_t total) {
+  appendInt(out, count);
+  out.append(" (");
+  appendPercent(out, count, total);
+  out.push_back(')');
+}
+
+void appendCard(std::string& out, std::string_view id, std::string_view label, int64_t count,
+                int64_t total, bool withShare) {
+  out.append("<div class=\"card\" id=\"").append(id).append("\"><div class=\"figure\">");
+  if (withShare) {
+    appendShare(out, count, total);
+  } else {
+    appendInt(out, count);
+  }
+  out.append("</div><div class=\"label\">").append(label).append("</div></div>\n");
+}
+
+void appendHead(std::string& out, const ReportGenerator& generator) {
+  out.append(
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src ");
+  out.append(cspSource(kReportScript)).append("; style-src ").append(cspSource(kReportStyle));
+  out.append(
+      "; img-src 'none'; base-uri 'none'; form-action 'none'\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"referrer\" content=\"no-referrer\">\n"
+      "<title>Network scanner report: ");
+  appendEscaped(out, pathBase(generator.filename()));
+  out.append("</title>\n<style>").append(kReportStyle).append("</style>\n</head>\n<body>\n");
+}
+
+void appendHeader(std::string& out, const ReportGenerator& generator) {
+  const DeviceDatabase& database = generator.database();
+  out.append("<header><h1>Network scanner report</h1><p class=\"subtitle\">");
+  appendEscaped(out, pathBase(generator.filename()));
+  out.append(" &middot; last updated ");
+  appendEscaped(out, formatTimestamp(database.LastUpdated));
+  out.append("</p></header>\n<main>\n");
+  openSection(out, "overview", "Database overview");
+  out.append("<dl class=\"facts\">\n");
+  appendFact(out, "File", pathBase(generator.filename()));
+  appendFact(out, "Last updated", formatTimestamp(database.LastUpdated));
+  appendFact(out, "Database version", database.Version);
+  out.append("</dl>\n");
+  closeSection(out);
+}
+
+void appendSummary(std::string& out, const ReportStats& stats) {
+  openSection(out, "summary", "Device summary");
+  out.append("<div class=\"cards\">\n");
+  appendCard(out, "total-devices", "Total devices", stats.TotalDevices, stats.TotalDevices, false);
+  appendCard(out, "known-vendors", "Known vendors", stats.KnownVendors, stats.TotalDevices, true);
+  appendCard(out, "unknown-devices", "Unknown devices", stats.UnknownDevices, stats.TotalDevices,
+             true);
+  appendCard(out, "snmp-enabled", "SNMP enabled", stats.SNMPEnabledDevices, stats.TotalDevices,
+             true);
+  out.append("</div>\n");
+  closeSection(out);
+}
+
+// Every entry of `counts`, in the console report's ranked order.
+std::vector<ChartEntry> rankedEntries(const TextCounts& counts) {
+  std::vector<ChartEntry> entries;
+  entries.reserve(counts.size());
+  for (const NameCount& entry : topByCount(counts, counts.size())) {
+    entries.push_back({std::string(entry.name), entry.count});
+  }
+  return entries;
+}
+
+void appendRankedChart(std::string& out, std::string_view sectionId, std::string_view heading,
+                       std::string_view chartId, std::string_view noun, const TextCounts& counts,
+                       int64_t total) {
+  openSection(out, sectionId, heading);
+  out.append("<p class=\"note\">");
+  appendInt(out, static_cast<int64_t>(counts.size()));
+  out.append(" ").append(noun).append(counts.size() == 1 ? "" : "s");
+  out.append(", most devices first.</p>\n<figure>");
+  Chart chart{chartId, heading, "No devices.", rankedEntries(counts), total};
+  appendBarChart(out, chart);
+  out.append("</figure>\n");
+  closeSection(out);
+}
+
+void appendConfidence(std::string& out, const ReportStats& stats) {
+  openSection(out, "confidence", "Confidence distribution");
+  Chart chart{"chart-confidence", "Confidence distribution", "No devices.", {}, stats.TotalDevices};
+  if (stats.TotalDevices > 0) {
+    for (std::string_view label : {kHighConfidence, kMediumConfidence, kLowConfidence}) {
+      const auto found = stats.ConfidenceDistribution.find(label);
+      const int64_t count = found == stats.ConfidenceDistribution.end() ? 0 : found->second;
+      chart.entries.push_back({std::string(label), count});
+    }
+  }
+  out.append("<figure>");
+  appendBarChart(out, chart);
+  out.append("</figure>\n");
+  closeSection(out);
+}
+
+void appendMostScanned(std::string& out, const ReportStats& stats) {
+  constexpr size_t kShown = 10;
+  openSection(out, "most-scanned", "Most frequently scanned devices");
+  if (stats.TopDevicesByScans.empty()) {
+    out.append("<p class=\"note\">No devices.</p>\n");
+    closeSection(out);
+    return;
+  }
+  out.append(
+      "<div class=\"table-wrap\"><table><thead><tr><th class=\"number\">#</th><th>IP</th>"
+      "<th>Hostname</th><th>Vendor</th><th class=\"number\">Scans</th></tr></thead><tbody>\n");
+  for (size_t i = 0; i < stats.TopDevicesByScans.size() && i < kShown; ++i) {
+    const DeviceScanCount& row = stats.TopDevicesByScans[i];
+    out.append("<tr><td class=\"number\">");
+    appendInt(out, static_cast<int64_t>(i + 1));
+    out.append("</td><td>");
+    appendEscaped(out, row.IP);
+    out.append("</td><td>");
+    appendEscaped(out, row.Hostname);
+    out.append("</td><td>");
+    appendEscaped(out, row.Vendor);
+    out.append("</td><td class=\"number\">");
+    appendInt(out, row.ScanCount);
+    out.append("</td></tr>\n");
+  }
+  out.append("</tbody></table></div>\n");
+  closeSection(out);
+}
+
+void appendConfiguration(std::string& out, const DeviceDatabase& database) {
+  if (!database.Config) return;
+  const DatabaseConfig& config = *database.Config;
+  std::string value;
+  openSection(out, "configuration", "Database configuration");
+  out.append("<dl class=\"facts\">\n");
+  auto number = [&value](int64_t n) -> std::string_view {
+    value.clear();
+    appendInt(value, n);
+    return value;
+  };
+  appendFact(out, "Max devices", number(config.MaxDevices));
+  appendFact(out, "Max sessions", number(config.MaxSessions));
+  appendFact(out, "Auto cleanup", config.AutoCleanup ? "true" : "false");
+  appendFact(out, "Backups enabled", config.BackupEnabled ? "true" : "false");
+  if (config.BackupEnabled) appendFact(out, "Backup count", number(config.BackupCount));
+  out.append("</dl>\n");
+  closeSection(out);
+}
+
+void appendTimeline(std::string& out, const DeviceMap& devices) {
+  const DiscoveryTimeline timeline = buildDiscoveryTimeline(devices);
+  std::string heading = "Devices first seen per day";
+  if (timeline.daysPerBucket == 7) {
+    heading = "Devices first seen per week";
+  } else if (timeline.daysPerBucket > 7) {
+    heading = "Devices first seen per " + std::to_string(timeline.daysPerBucket / 7) + " weeks";
+  }
+  out.append("<h3>Discovery timeline</h3>\n<p class=\"note\">").append(heading);
+  if (timeline.undated > 0) {
+    out.append("; ");
+    appendInt(out, timeline.undated);
+    out.append(timeline.undated == 1 ? " device has" : " devices have");
+    out.append(" no readable first-seen time");
+  }
+  out.append(".</p>\n<figure>");
+  Chart chart{"chart-timeline", heading, "No device has a readable first-seen time.", {}, 0};
+  chart.entries.reserve(timeline.counts.size());
+  int64_t day = timeline.firstDay;
+  for (int64_t count : timeline.counts) {
+    std::string label = dayText(day);
+    if (timeline.daysPerBucket > 1) {
+      label.append(" to ").append(dayText(day + timeline.daysPerBucket - 1));
+    }
+    chart.entries.push_back({std::move(label), count});
+    chart.total += count;
+    day += timeline.daysPerBucket;
+  }
+  const std::string from = timeline.counts.empty() ? "" : dayText(timeline.firstDay);
+  const std::string to = timeline.counts.empty() ? "" : dayText(day - 1);
+  appendColumnChart(out, chart, from, to);
+  out.append("</figure>\n");
+}
+
+// The network analysis as the console report prints it: its lines of
+// "label: value", grouped under their sub-headings.
+void appendAnalysis(std::string& out, const DeviceMap& devices) {
+  openSection(out, "analysis", "Scan performance and network analysis");
+  std::string printed;
+  Writer writer = Writer::toString(&printed);
+  generateScanPerformanceReport(devices, writer);
+  if (devices.empty()) {
+    out.append("<p class=\"note\">No device data available for analysis.</p>\n");
+    closeSection(out);
+    return;
+  }
+  appendTimeline(out, devices);
+  std::string_view rest = printed;
+  bool listOpen = false;
+  auto closeList = [&] {
+    if (listOpen) out.append("</dl>\n");
+    listOpen = false;
+  };
+  Chart infrastructure{"chart-infrastructure",
+                       "Infrastructure breakdown",
+                       "No devices.",
+                       {},
+                       static_cast<int64_t>(devices.size())};
+  bool inInfrastructure = false;
+  rest.remove_prefix(rest.find('\n') + 1);  // the block's heading
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    const size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string_view::npos) continue;
+    line.remove_prefix(indent);
+    if (!line.empty() && line.back() == ':') {
+      closeList();
+      inInfrastructure = line.starts_with("Infrastructure");
+      out.append("<h3>");
+      appendEscaped(out, line.substr(0, line.size() - 1));
+      out.append("</h3>\n");
+      continue;
+    }
+    const size_t colon = line.find(": ");
+    const std::string_view term = line.substr(0, colon);
+    const std::string_view value = colon == std::string_view::npos ? "" : line.substr(colon + 2);
+    if (inInfrastructure) {
+      int64_t count = 0;
+      for (char c : value) {
+        if (c < '0' || c > '9') break;
+        count = count * 10 + (c - '0');
+      }
+      infrastructure.entries.push_back({std::string(term), count});
+      if (infrastructure.entries.size() == 3) {
+        out.append("<figure>");
+        appendBarChart(out, infrastructure);
+        out.append("</figure>\n");
+      }
+      continue;
+    }
+    if (!listOpen) out.append("<dl class=\"facts\">\n");
+    listOpen = true;
+    out.append("<dt>");
+    appendEscaped(out, term);
+    out.append("</dt><dd>");
+    appendEscaped(out, value);
+    out.append("</dd>\n");
+  }
+  closeList();
+  closeSection(out);
+}
+
+void appendTableHead(std::string& out, bool forScript) {
+  out.append("<thead><tr>");
+  for (size_t i = 0; i < kDeviceCsvColumns.size(); ++i) {
+    out.append("<th");
+    if (forScript) out.append(" data-kind=\"").append(kColumnKinds[i]).append("\"");
+    if (kColumnKinds[i] == "number") out.append(" class=\"number\"");
+    out.append(">").append(kDeviceCsvColumns[i]).append("</th>");
+  }
+  out.append("</tr></thead>");
+}
+
+bool appendDeviceTable(PageWriter& page, const DeviceMap& devices) {
+  std::string& out = page.text();
+  openSection(out, "devices", "Devices");
+  out.append("<p class=\"note\">");
+  appendInt(out, static_cast<int64_t>(devices.size()));
+  out.append(devices.size() == 1 ? " merged device" : " merged devices");
+  out.append(", with the columns of the CSV export.</p>\n");
+  out.append(
+      "<div class=\"controls\" id=\"table-controls\" hidden>"
+      "<input id=\"table-filter\" type=\"search\" placeholder=\"Filter rows\" "
+      "aria-label=\"Show only rows containing\" autocomplete=\"off\">"
+      "<span id=\"table-status\" role=\"status\"></span>"
+      "<button type=\"button\" id=\"page-prev\">Previous</button>"
+      "<button type=\"button\" id=\"page-next\">Next</button></div>\n"
+      "<div class=\"table-wrap\"><table id=\"device-table\" class=\"devices\" hidden>");
+  appendTableHead(out, true);
+  out.append("<tbody></tbody></table>\n");
+  // With scripts the browser keeps this element's content as unparsed text,
+  // which the page script reads the rows from; without them it is the table.
+  out.append("<noscript id=\"device-data\"><table class=\"devices\">");
+  appendTableHead(out, false);
+  out.append("<tbody>\n");
+  std::string scratch;
+  return walkDevices(devices.devices(), [&](const Device& device) {
+    out.append("<tr>");
+    visitDeviceFields(device, scratch, [&out](auto value) {
+      out.append("<td>");
+      if constexpr (std::is_same_v<decltype(value), int64_t>) {
+        appendInt(out, value);
+      } else {
+        appendHtmlText(out, value);
+      }
+    });
+    out.push_back('\n');
+    return page.passOnSome();
+  });
+}
+
+// Where later blocks of the report go, such as the changes since an older
+// database (--compare): each is one more section of `out` before the table.
+
+}  // namespace
+
+std::optional<Error> writeHtmlReport(const ReportGenerator& generator, const DeviceMap& devices,
+                                     OutputSink& sink) {
+  const ReportStats stats = GenerateStats(devices);
+  PageWriter page(sink);
+  std::string& out = page.text();
+  appendHead(out, generator);
+  appendHeader(out, generator);
+  appendSummary(out, stats);
+  appendRankedChart(out, "vendors", "Vendor breakdown", "chart-vendors", "vendor",
+                    stats.DevicesByVendor, stats.TotalDevices);
+  appendRankedChart(out, "device-types", "Device type breakdown", "chart-device-types",
+                    "device type", stats.DevicesByType, stats.TotalDevices);
+  appendRankedChart(out, "subnets", "Subnet distribution", "chart-subnets", "subnet",
+                    stats.DevicesBySubnet, stats.TotalDevices);
+  appendConfidence(out, stats);
+  appendMostScanned(out, stats);
+  appendConfiguration(out, generator.database());
+  appendAnalysis(out, devices);
+  bool ok = page.passOnSome() && appendDeviceTable(page, devices);
+  if (ok) {
+    out.append("</tbody></table></noscript></div>\n");
+    closeSection(out);
+    out.append("</main>\n<footer>Written by scan-report.</footer>\n<script>");
+    out.append(kReportScript).append("</script>\n</body>\n</html>\n");
+    ok = page.passOnAll();
+  }
+  if (!ok) return Error::wrap("error writing HTML file: ", *sink.error());
+  return std::nullopt;
+}
+
+std::optional<Error> ExportToHTML(const ReportGenerator& generator, const DeviceMap& devices,
+                                  const std::string& filename) {
+  Result<int> opened = openExportFile(generator.filename(), filename, "HTML");
+  if (!opened.ok()) return Error::wrap("error creating HTML file: ", opened.error());
+  const int fd = opened.value();
+  OutputSink sink = OutputSink::toDescriptor(fd);
+  std::optional<Error> failure = writeHtmlReport(generator, devices, sink);
+  std::optional<Error> closing = closeExportFile(sink, fd, filename);
+  if (failure) return failure;
+  if (closing) return Error::wrap("error writing HTML file: ", std::move(*closing));
+  return std::nullopt;
+}
+
+}  // namespace scan_report
