@@ -81,21 +81,44 @@ const std::string_view kReportScript = R"JS(
     });
   }
 
-  // The rows, parsed from the no-script table's source text: one row a line.
+  // The rows, from the no-script table's source text: each row's fields
+  // joined by "<td>", still escaped. Escaped texts hold no "<", so every
+  // "<tr><td>" and "<td>" there is the table's own. A row is split into its
+  // fields only when shown, and a column is taken out of every row only when
+  // it is sorted, which keeps a large table quick to open.
   var rows = [];
   var raw = source.textContent;
   var from = raw.indexOf("<tbody>");
   var to = raw.lastIndexOf("</tbody>");
-  if (from >= 0 && to > from) {
-    var lines = raw.slice(from + 7, to).split("\n");
-    for (var l = 0; l < lines.length; l++) {
-      if (lines[l].lastIndexOf("<tr><td>", 0) !== 0) continue;
-      var cells = lines[l].slice(8).split("<td>");
-      for (var c = 0; c < cells.length; c++) cells[c] = decode(cells[c]);
-      rows.push(cells);
-    }
-  }
+  if (from >= 0 && to > from) rows = raw.slice(from + 7, to).split("<tr><td>").slice(1);
   raw = null;
+
+  function fieldsOf(row) {
+    var fields = rows[row].split("<td>");
+    for (var f = 0; f < fields.length; f++) fields[f] = decode(fields[f]);
+    return fields;
+  }
+  var columnTexts = [];
+  function columnOf(column) {
+    if (columnTexts[column]) return columnTexts[column];
+    var texts = new Array(rows.length);
+    for (var i = 0; i < rows.length; i++) {
+      var text = rows[i];
+      var start = 0;
+      for (var k = 0; k < column && start >= 0; k++) {
+        start = text.indexOf("<td>", start);
+        if (start >= 0) start += 4;
+      }
+      if (start < 0) {
+        texts[i] = "";
+        continue;
+      }
+      var end = text.indexOf("<td>", start);
+      texts[i] = decode(end < 0 ? text.slice(start) : text.slice(start, end));
+    }
+    columnTexts[column] = texts;
+    return texts;
+  }
 
   var headers = table.tHead.rows[0].cells;
   var kinds = [];
@@ -150,13 +173,17 @@ const std::string_view kReportScript = R"JS(
     var y = BigInt(b);
     return x < y ? -1 : (x > y ? 1 : 0);
   }
+  var comparators = [];
   function comparator(column) {
+    if (!comparators[column]) comparators[column] = makeComparator(column);
+    return comparators[column];
+  }
+  function makeComparator(column) {
     var kind = kinds[column];
-    var texts = new Array(rows.length);
+    var texts = columnOf(column);
     var needsCodePoints = false;
-    for (var i = 0; i < rows.length; i++) {
-      texts[i] = rows[i][column] || "";
-      if (!needsCodePoints && /[\uD800-\uFFFF]/.test(texts[i])) needsCodePoints = true;
+    for (var i = 0; i < texts.length && !needsCodePoints; i++) {
+      needsCodePoints = /[\uD800-\uFFFF]/.test(texts[i]);
     }
     var compareText = needsCodePoints ? compareCodePoints : compareUnits;
     if (kind === "text") {
@@ -189,7 +216,9 @@ const std::string_view kReportScript = R"JS(
     }
     if (haystack === null) {
       haystack = new Array(rows.length);
-      for (var i = 0; i < rows.length; i++) haystack[i] = rows[i].join("\u0000").toLowerCase();
+      for (var i = 0; i < rows.length; i++) {
+        haystack[i] = decode(rows[i].split("<td>").join("\u0000")).toLowerCase();
+      }
     }
     shown = order.filter(function (row) { return haystack[row].indexOf(needle) >= 0; });
   }
@@ -201,7 +230,7 @@ const std::string_view kReportScript = R"JS(
     var end = Math.min(shown.length, start + PAGE_SIZE);
     var body = document.createElement("tbody");
     for (var k = start; k < end; k++) {
-      var row = rows[shown[k]];
+      var row = fieldsOf(shown[k]);
       var tr = document.createElement("tr");
       for (var c = 0; c < headers.length; c++) {
         var td = document.createElement("td");

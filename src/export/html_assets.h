@@ -12,9 +12,10 @@
 // UTF-8 byte order; ties keep the map's order; a second click reverses) and
 // narrowed by the filter box (rows whose text contains the typed text, letter
 // case ignored). It builds every element with DOM calls and writes device
-// texts only as text content. The rows in the <noscript> element must have
-// the form "<tr><td>f1<td>f2...<td>f16" on a line of their own, between
-// "<tbody>" and "</tbody>", escaped by appendHtmlText.
+// texts only as text content. The rows in the <noscript> element must follow
+// each other as "<tr><td>f1<td>f2...<td>f16" (end tags left out, nothing in
+// between) after "<tbody>" and before "</tbody>", each field escaped by
+// appendHtmlText.
 #pragma once
 
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "export/html_report.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "export/html_assets.h"
 #include "export/html_text.h"
 #include "export/svg_chart.h"
+#include "report/infrastructure.h"
 #include "report/path_base.h"
 #include "report/percentage.h"
 #include "report/ranking.h"
@@ -20,7 +22,6 @@
 #include "util/format.h"
 #include "util/sha256.h"
 #include "util/timestamp.h"
-#include "util/writer.h"
 
 namespace scan_report {
 namespace {
@@ -255,73 +256,109 @@ void appendTimeline(std::string& out, const DeviceMap& devices) {
   out.append("</figure>\n");
 }
 
-// The network analysis as the console report prints it: its lines of
-// "label: value", grouped under their sub-headings.
+void appendShareFact(std::string& out, std::string_view term, int64_t count, int64_t total) {
+  out.append("<dt>").append(term).append("</dt><dd>");
+  appendShare(out, count, total);
+  out.append("</dd>\n");
+}
+
+// A scan time as the console prints it: whole seconds below a minute, else
+// minutes below an hour, else hours.
+void appendScanTime(std::string& out, double seconds) {
+  const double minutes = seconds / 60;
+  if (minutes < 1) {
+    appendFixed(out, seconds, 0);
+    out.append(" seconds");
+  } else if (minutes < 60) {
+    appendFixed(out, minutes, 1);
+    out.append(" minutes");
+  } else {
+    appendFixed(out, minutes / 60, 1);
+    out.append(" hours");
+  }
+}
+
 void appendAnalysis(std::string& out, const DeviceMap& devices) {
   openSection(out, "analysis", "Scan performance and network analysis");
-  std::string printed;
-  Writer writer = Writer::toString(&printed);
-  generateScanPerformanceReport(devices, writer);
-  if (devices.empty()) {
+  const std::optional<NetworkAnalysis> found = analyzeNetwork(devices);
+  if (!found) {
     out.append("<p class=\"note\">No device data available for analysis.</p>\n");
     closeSection(out);
     return;
   }
+  const NetworkAnalysis& analysis = *found;
+  std::string value;
+  out.append("<dl class=\"facts\">\n");
+  if (analysis.discoveryPeriod) {
+    value.clear();
+    appendDateTimeMinutes(value, analysis.discoveryPeriod->earliestSeen);
+    value.append(" to ");
+    appendDateTimeMinutes(value, analysis.discoveryPeriod->latestSeen);
+    appendFact(out, "Discovery period", value);
+    appendFact(out, "Total discovery timespan", formatDuration(analysis.discoveryPeriod->nanos));
+  }
+  value.clear();
+  appendInt(value, analysis.totalDevices);
+  appendFact(out, "Total unique devices", value);
+  value.clear();
+  appendInt(value, analysis.totalSubnets);
+  appendFact(out, "Active subnets", value);
+  value.clear();
+  appendFixed(value, analysis.avgDevicesPerSubnet, 1);
+  value.append(" devices per /24 subnet");
+  appendFact(out, "Network density", value);
+  appendFact(out, "Network classification", analysis.density.networkType);
+  appendFact(out, "Scanning characteristics", analysis.density.efficiencyDescription);
+  value.assign(analysis.mostPopulated.subnet).append(" (");
+  appendInt(value, analysis.mostPopulated.count);
+  value.append(" devices)");
+  appendFact(out, "Most populated", value);
+  if (analysis.leastPopulated) {
+    value.assign(analysis.leastPopulated->subnet).append(" (");
+    appendInt(value, analysis.leastPopulated->count);
+    value.append(" device").append(pluralize(analysis.leastPopulated->count)).append(")");
+    appendFact(out, "Least populated", value);
+  }
+  appendShareFact(out, "SNMP enabled devices", analysis.snmpEnabledCount, analysis.totalDevices);
+  appendShareFact(out, "Known vendor devices", analysis.knownVendorCount, analysis.totalDevices);
+  out.append("</dl>\n");
+
   appendTimeline(out, devices);
-  std::string_view rest = printed;
-  bool listOpen = false;
-  auto closeList = [&] {
-    if (listOpen) out.append("</dl>\n");
-    listOpen = false;
-  };
+
+  out.append("<h3>Infrastructure breakdown</h3>\n<figure>");
   Chart infrastructure{"chart-infrastructure",
                        "Infrastructure breakdown",
                        "No devices.",
-                       {},
-                       static_cast<int64_t>(devices.size())};
-  bool inInfrastructure = false;
-  rest.remove_prefix(rest.find('\n') + 1);  // the block's heading
-  while (!rest.empty()) {
-    const size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    const size_t indent = line.find_first_not_of(' ');
-    if (indent == std::string_view::npos) continue;
-    line.remove_prefix(indent);
-    if (!line.empty() && line.back() == ':') {
-      closeList();
-      inInfrastructure = line.starts_with("Infrastructure");
-      out.append("<h3>");
-      appendEscaped(out, line.substr(0, line.size() - 1));
-      out.append("</h3>\n");
-      continue;
-    }
-    const size_t colon = line.find(": ");
-    const std::string_view term = line.substr(0, colon);
-    const std::string_view value = colon == std::string_view::npos ? "" : line.substr(colon + 2);
-    if (inInfrastructure) {
-      int64_t count = 0;
-      for (char c : value) {
-        if (c < '0' || c > '9') break;
-        count = count * 10 + (c - '0');
-      }
-      infrastructure.entries.push_back({std::string(term), count});
-      if (infrastructure.entries.size() == 3) {
-        out.append("<figure>");
-        appendBarChart(out, infrastructure);
-        out.append("</figure>\n");
-      }
-      continue;
-    }
-    if (!listOpen) out.append("<dl class=\"facts\">\n");
-    listOpen = true;
-    out.append("<dt>");
-    appendEscaped(out, term);
-    out.append("</dt><dd>");
-    appendEscaped(out, value);
-    out.append("</dd>\n");
+                       {{"Network Infrastructure", analysis.infrastructure.infrastructureDevices},
+                        {"End User Equipment", analysis.infrastructure.endUserDevices},
+                        {"Management Systems", analysis.infrastructure.managementDevices}},
+                       analysis.totalDevices};
+  appendBarChart(out, infrastructure);
+  out.append("</figure>\n");
+
+  const ScanRecommendations& recommendations = analysis.recommendations;
+  out.append("<h3>Optimization recommendations</h3>\n<dl class=\"facts\">\n");
+  appendFact(out, "Recommended concurrency", recommendations.concurrency);
+  appendFact(out, "Recommended timeout", recommendations.timeout);
+  appendFact(out, "Rationale", recommendations.rationale);
+  appendFact(out, "SNMP strategy", recommendations.snmpStrategy);
+  out.append("</dl>\n");
+
+  out.append(
+      "<h3>Performance estimates</h3>\n<p class=\"note\">Based on your 16.9 IPs/sec optimal "
+      "rate.</p>\n<div class=\"table-wrap\"><table id=\"estimates\"><thead><tr><th>Subnet</th>"
+      "<th class=\"number\">Hosts</th><th class=\"number\">Scan time</th>"
+      "<th class=\"number\">Devices expected</th></tr></thead><tbody>\n");
+  for (const ScanEstimate& estimate : analysis.estimates) {
+    out.append("<tr><td>").append(estimate.network).append("</td><td class=\"number\">");
+    appendInt(out, estimate.hosts);
+    out.append("</td><td class=\"number\">");
+    appendScanTime(out, estimate.seconds);
+    out.append("</td><td class=\"number\">~");
+    appendInt(out, estimate.expectedDevices);
+    out.append("</td></tr>\n");
   }
-  closeList();
+  out.append("</tbody></table></div>\n");
   closeSection(out);
 }
 
@@ -357,7 +394,7 @@ bool appendDeviceTable(PageWriter& page, const DeviceMap& devices) {
   // which the page script reads the rows from; without them it is the table.
   out.append("<noscript id=\"device-data\"><table class=\"devices\">");
   appendTableHead(out, false);
-  out.append("<tbody>\n");
+  out.append("<tbody>");
   std::string scratch;
   return walkDevices(devices.devices(), [&](const Device& device) {
     out.append("<tr>");
@@ -369,7 +406,6 @@ bool appendDeviceTable(PageWriter& page, const DeviceMap& devices) {
         appendHtmlText(out, value);
       }
     });
-    out.push_back('\n');
     return page.passOnSome();
   });
 }
