@@ -1,0 +1,37 @@
+#include "export/export_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace scan_report {
+
+Error systemError(std::string_view operation, const std::string& path, int errorNumber) {
+  std::string message(operation);
+  message.append(" ").append(path).append(": ").append(std::strerror(errorNumber));
+  return Error(std::move(message));
+}
+
+Result<int> openExportFile(const std::string& database, const std::string& path,
+                           std::string_view kind) {
+  struct stat databaseStatus, pathStatus;
+  if (::stat(database.c_str(), &databaseStatus) == 0 && ::stat(path.c_str(), &pathStatus) == 0 &&
+      databaseStatus.st_dev == pathStatus.st_dev && databaseStatus.st_ino == pathStatus.st_ino) {
+    return Error("the " + std::string(kind) + " path " + path + " is the database file " +
+                 database);
+  }
+  // A name with a NUL byte would silently name a different, shorter path.
+  if (path.find('\0') != std::string::npos) {
+    return Error("open " + path + ": invalid argument");
+  }
+  while (true) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EINTR) return systemError("open", path, errno);
+  }
+}
+
+}  // namespace scan_report
