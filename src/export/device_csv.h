@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "dedup/deduplicate.h"
-#include "export/csv_writer.h"
 #include "export/output_sink.h"
+#include "export/csv_writer.h"
 #include "model/device.h"
 #include "util/error.h"
 
