@@ -104,10 +104,14 @@ int main(int argc, char** argv) {
   Writer discard = Writer::toString(&discarded);
   Writer& console = jsonToStandardOutput ? discard : out;
 
-  if (!jsonToStandardOutput) scan_report::GenerateReport(generator, devices, out);
+  // Counted once, for the report and the JSON export alike.
+  const scan_report::ReportFigures figures = scan_report::computeReportFigures(devices);
+  if (!jsonToStandardOutput) {
+    scan_report::GenerateReport(generator, figures, out);
+  }
   if (options.jsonFile) {
-    if (auto error = scan_report::ExportToJSON(generator, devices, *options.jsonFile,
-                                               SCAN_REPORT_VERSION, out)) {
+    const scan_report::JsonRun run{generator, devices, figures, SCAN_REPORT_VERSION};
+    if (auto error = scan_report::ExportToJSON(run, *options.jsonFile, out)) {
       fatal("Error writing JSON file: " + error->message());
     }
   }

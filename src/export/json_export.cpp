@@ -104,8 +104,8 @@ class DocumentWriter {
     json_.endObject();
   }
 
-  void statistics(const DeviceDatabase& database, const DeviceMap& devices) {
-    const ReportStats stats = GenerateStats(devices);
+  void statistics(const DeviceDatabase& database, const ReportFigures& figures) {
+    const ReportStats& stats = figures.stats;
     json_.key("statistics");
     json_.beginObject();
     json_.member("total_devices", stats.TotalDevices);
@@ -142,7 +142,7 @@ class DocumentWriter {
     json_.endArray();
 
     configuration(database);
-    analysis(analyzeNetwork(devices));
+    analysis(figures.analysis);
     json_.endObject();
   }
 
@@ -254,33 +254,31 @@ class DocumentWriter {
 
 }  // namespace
 
-std::optional<Error> writeJsonDocument(const ReportGenerator& generator, const DeviceMap& devices,
-                                       std::string_view version, OutputSink& sink) {
+std::optional<Error> writeJsonDocument(const JsonRun& run, OutputSink& sink) {
   JsonWriter json(sink);
   DocumentWriter document(json);
   json.beginObject();
   json.member("format", "scan-report");
   json.member("format_version", int64_t{1});
-  json.member("generated_by", "scan-report " + std::string(version));
-  document.database(generator);
-  document.statistics(generator.database(), devices);
-  document.devices(devices);
+  json.member("generated_by", "scan-report " + std::string(run.version));
+  document.database(run.generator);
+  document.statistics(run.generator.database(), run.figures);
+  document.devices(run.devices);
   json.endObject();
   return json.finish();
 }
 
-std::optional<Error> ExportToJSON(const ReportGenerator& generator, const DeviceMap& devices,
-                                  const std::string& filename, std::string_view version,
+std::optional<Error> ExportToJSON(const JsonRun& run, const std::string& filename,
                                   Writer& standardOutput) {
   if (filename == "-") {
     OutputSink sink = OutputSink::toWriter(&standardOutput);
-    return writeJsonDocument(generator, devices, version, sink);
+    return writeJsonDocument(run, sink);
   }
-  Result<int> opened = openExportFile(generator.filename(), filename, "JSON");
+  Result<int> opened = openExportFile(run.generator.filename(), filename, "JSON");
   if (!opened.ok()) return opened.error();
   const int fd = opened.value();
   OutputSink sink = OutputSink::toDescriptor(fd);
-  std::optional<Error> failure = writeJsonDocument(generator, devices, version, sink);
+  std::optional<Error> failure = writeJsonDocument(run, sink);
   const int closeErrno = ::close(fd) == 0 ? 0 : errno;
   if (failure) return Error::wrap("write " + filename + ": ", std::move(*failure));
   if (closeErrno != 0) return systemError("close", filename, closeErrno);

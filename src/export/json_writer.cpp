@@ -56,7 +56,10 @@ void JsonWriter::endArray() { close(']'); }
 
 void JsonWriter::key(std::string_view name) {
   separate();
-  appendJsonString(buffer_, name);
+  // Every device writes sixteen names, so they skip the escaper.
+  buffer_.push_back('"');
+  buffer_.append(name);
+  buffer_.push_back('"');
   buffer_.append(started_.size() <= kLinedDepth ? ": " : ":");
   afterKey_ = true;
 }

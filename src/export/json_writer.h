@@ -44,7 +44,9 @@ class JsonWriter {
   void beginArray();
   void endArray();
 
-  // The name of the next member of the open object.
+  // The name of the next member of the open object. Names are the program's
+  // own constants and are written as they are: they must not need escaping
+  // (no '"', '\\' or control characters), which holds for snake_case names.
   void key(std::string_view name);
 
   void string(std::string_view text);
