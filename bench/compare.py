@@ -60,6 +60,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     csv_path = os.path.join(CACHE, "out.csv")
+    json_path = os.path.join(CACHE, "out.json")
 
     rows = []
     for n in [int(s) for s in args.sizes.split(",")]:
@@ -67,6 +68,8 @@ def main():
         size = os.path.getsize(db)
         commands = [
             ("scan-report db.json out.csv", [args.binary, db, csv_path]),
+            ("scan-report --json out.json db.json out.csv",
+             [args.binary, "--json", json_path, db, csv_path]),
             ("cat db.json > /dev/null", ["cat", db]),
             ("simdjson parse", [args.parser, db]),
             ("jq '.devices | length'", ["jq", ".devices | length", db]),
@@ -99,6 +102,9 @@ def main():
     for small, large in zip(sizes, sizes[1:]):
         key = "scan-report db.json out.csv"
         print("\nscan-report time ratio %d -> %d devices: %.2f" % (small, large, by[(large, key)] / by[(small, key)]))
+    for n in sizes:
+        print("--json / without at %d devices: %.2fx" % (
+            n, by[(n, "scan-report --json out.json db.json out.csv")] / by[(n, "scan-report db.json out.csv")]))
     for n in sizes:
         print("jq / scan-report at %d devices: %.1fx" % (
             n, by[(n, "jq '.devices | length'")] / by[(n, "scan-report db.json out.csv")]))

@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev python3 groff-base dpkg-dev clang libclang-rt-14-dev)
+# The JSON export's tests read its documents with jq as well as Python.
+packages+=(jq)
 # The HTML report's browser checks: headless Chromium driven by Selenium.
 packages+=(chromium chromium-driver python3-selenium)
 missing=()

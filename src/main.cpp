@@ -14,6 +14,7 @@
 #include "dedup/deduplicate.h"
 #include "export/csv_export.h"
 #include "export/html_report.h"
+#include "export/json_export.h"
 #include "model/loader.h"
 #include "report/report.h"
 #include "util/command_line.h"
@@ -98,37 +99,54 @@ int main(int argc, char** argv) {
   // count all read this map.
   const scan_report::DeviceMap devices = scan_report::deduplicateDevices(generator);
 
-  scan_report::GenerateReport(generator, devices, out);
+  // With the JSON document on standard output, nothing else may go there.
+  const bool jsonToStandardOutput = options.jsonFile && *options.jsonFile == "-";
+  std::string discarded;
+  Writer discard = Writer::toString(&discarded);
+  Writer& console = jsonToStandardOutput ? discard : out;
+
+  // Counted once, for the report and the JSON export alike.
+  const scan_report::ReportFigures figures = scan_report::computeReportFigures(devices);
+  if (!jsonToStandardOutput) {
+    scan_report::GenerateReport(generator, figures, out);
+  }
+  if (options.jsonFile) {
+    const scan_report::JsonRun run{generator, devices, figures, SCAN_REPORT_VERSION};
+    if (auto error = scan_report::ExportToJSON(run, *options.jsonFile, out)) {
+      fatal("Error writing JSON file: " + error->message());
+    }
+  }
 
   std::string line;
   if (options.htmlFile) {
     line.append("🌐 Writing HTML report: ").append(*options.htmlFile).append("\n");
-    out.print(line);
-    if (auto error = scan_report::ExportToHTML(generator, devices, *options.htmlFile)) {
+    console.print(line);
+    const scan_report::HtmlRun run{generator, devices, figures};
+    if (auto error = scan_report::ExportToHTML(run, *options.htmlFile)) {
       fatal("Error writing HTML report: " + error->message());
     }
     line.clear();
   }
   if (options.files.size() < 2) {
-    out.println("💡 To export to CSV, run:");
+    console.println("💡 To export to CSV, run:");
     line.append("   ").append(program).append(" ").append(jsonFile).append(" devices_export.csv\n");
-    out.print(line);
+    console.print(line);
     return 0;
   }
 
   const std::string& csvFile = options.files[1];
   line.append("📁 Exporting devices to CSV: ").append(csvFile).append("\n");
-  out.print(line);
+  console.print(line);
   if (auto error = scan_report::ExportToCSV(generator, devices, csvFile)) {
     fatal("Error exporting to CSV: " + error->message());
   }
   line.assign("✅ Successfully exported ");
   scan_report::appendInt(line, static_cast<int64_t>(devices.size()));
   line.append(" unique devices to ").append(csvFile).append("\n");
-  out.print(line);
+  console.print(line);
   line.assign("   (Deduplicated from ");
   scan_report::appendInt(line, generator.database().TotalDevices);
   line.append(" total device entries)\n");
-  out.print(line);
+  console.print(line);
   return 0;
 }

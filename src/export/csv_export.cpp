@@ -1,5 +1,9 @@
 #include "export/csv_export.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "dedup/deduplicate.h"
 #include "export/device_csv.h"
 #include "export/export_file.h"
@@ -20,9 +24,13 @@ std::optional<Error> ExportToCSV(const ReportGenerator& generator, const DeviceM
 
   // Every way out flushes, then closes; a file that did not get all its bytes
   // is a failed export even when every record went into the buffer.
-  std::optional<Error> closing = closeExportFile(sink, fd, filename);
+  const bool flushed = sink.flush();
+  const int closeErrno = ::close(fd) == 0 ? 0 : errno;
   if (failure) return failure;
-  if (closing) return Error::wrap("error writing CSV file: ", std::move(*closing));
+  if (!flushed) return Error::wrap("error writing CSV file: ", *sink.error());
+  if (closeErrno != 0) {
+    return Error::wrap("error writing CSV file: ", systemError("close", filename, closeErrno));
+  }
   return std::nullopt;
 }
 

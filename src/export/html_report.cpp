@@ -1,6 +1,9 @@
 #include "export/html_report.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -278,9 +281,9 @@ void appendScanTime(std::string& out, double seconds) {
   }
 }
 
-void appendAnalysis(std::string& out, const DeviceMap& devices) {
+void appendAnalysis(std::string& out, const std::optional<NetworkAnalysis>& found,
+                    const DeviceMap& devices) {
   openSection(out, "analysis", "Scan performance and network analysis");
-  const std::optional<NetworkAnalysis> found = analyzeNetwork(devices);
   if (!found) {
     out.append("<p class=\"note\">No device data available for analysis.</p>\n");
     closeSection(out);
@@ -415,9 +418,10 @@ bool appendDeviceTable(PageWriter& page, const DeviceMap& devices) {
 
 }  // namespace
 
-std::optional<Error> writeHtmlReport(const ReportGenerator& generator, const DeviceMap& devices,
-                                     OutputSink& sink) {
-  const ReportStats stats = GenerateStats(devices);
+std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink) {
+  const ReportGenerator& generator = run.generator;
+  const DeviceMap& devices = run.devices;
+  const ReportStats& stats = run.figures.stats;
   PageWriter page(sink);
   std::string& out = page.text();
   appendHead(out, generator);
@@ -432,7 +436,7 @@ std::optional<Error> writeHtmlReport(const ReportGenerator& generator, const Dev
   appendConfidence(out, stats);
   appendMostScanned(out, stats);
   appendConfiguration(out, generator.database());
-  appendAnalysis(out, devices);
+  appendAnalysis(out, run.figures.analysis, devices);
   bool ok = page.passOnSome() && appendDeviceTable(page, devices);
   if (ok) {
     out.append("</tbody></table></noscript></div>\n");
@@ -445,16 +449,20 @@ std::optional<Error> writeHtmlReport(const ReportGenerator& generator, const Dev
   return std::nullopt;
 }
 
-std::optional<Error> ExportToHTML(const ReportGenerator& generator, const DeviceMap& devices,
-                                  const std::string& filename) {
-  Result<int> opened = openExportFile(generator.filename(), filename, "HTML");
+std::optional<Error> ExportToHTML(const HtmlRun& run, const std::string& filename) {
+  Result<int> opened = openExportFile(run.generator.filename(), filename, "HTML");
   if (!opened.ok()) return Error::wrap("error creating HTML file: ", opened.error());
   const int fd = opened.value();
   OutputSink sink = OutputSink::toDescriptor(fd);
-  std::optional<Error> failure = writeHtmlReport(generator, devices, sink);
-  std::optional<Error> closing = closeExportFile(sink, fd, filename);
+  std::optional<Error> failure = writeHtmlReport(run, sink);
+  // Every way out flushes, then closes.
+  const bool flushed = sink.flush();
+  const int closeErrno = ::close(fd) == 0 ? 0 : errno;
   if (failure) return failure;
-  if (closing) return Error::wrap("error writing HTML file: ", std::move(*closing));
+  if (!flushed) return Error::wrap("error writing HTML file: ", *sink.error());
+  if (closeErrno != 0) {
+    return Error::wrap("error writing HTML file: ", systemError("close", filename, closeErrno));
+  }
   return std::nullopt;
 }
 

@@ -23,21 +23,28 @@
 #include "dedup/deduplicate.h"
 #include "export/output_sink.h"
 #include "model/report_generator.h"
+#include "report/report.h"
 #include "util/error.h"
 
 namespace scan_report {
 
+// What the page shows: the loaded database, the run's deduplicated map, and
+// the figures computed once from that map for the console report as well.
+struct HtmlRun {
+  const ReportGenerator& generator;
+  const DeviceMap& devices;
+  const ReportFigures& figures;
+};
+
 // Writes the page into `sink`. Fails only when the sink refuses output:
 // "error writing HTML file: <reason>". Buffered output is not flushed.
-std::optional<Error> writeHtmlReport(const ReportGenerator& generator, const DeviceMap& devices,
-                                     OutputSink& sink);
+std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink);
 
 // Writes the page to `filename` (created with mode 0666 less the umask, or
 // truncated), through one 4096-byte buffer. Returns nullopt on success, else
 // "error creating HTML file: <reason>" (the file could not be opened, or it is
 // the database file) or "error writing HTML file: <reason>". Every way out
 // after the open flushes, then closes the file.
-std::optional<Error> ExportToHTML(const ReportGenerator& generator, const DeviceMap& devices,
-                                  const std::string& filename);
+std::optional<Error> ExportToHTML(const HtmlRun& run, const std::string& filename);
 
 }  // namespace scan_report

@@ -345,6 +345,19 @@ LocalReading localReading(const PointInTime& t, int32_t offsetSeconds) {
   return {civilFromDays(days + kEpochDays), secondOfDay};
 }
 
+// ".f" with the fraction's digits up to the last nonzero one; nothing for 0.
+void appendFraction(std::string& out, int32_t nanos) {
+  if (nanos <= 0) return;
+  int32_t fraction = nanos;
+  int digits = 9;
+  while (fraction % 10 == 0) {
+    fraction /= 10;
+    --digits;
+  }
+  out.push_back('.');
+  appendDigits(out, fraction, digits);
+}
+
 }  // namespace
 
 void appendDateTimeMinutes(std::string& out, const PointInTime& t) {
@@ -365,16 +378,7 @@ bool appendRfc3339(std::string& out, const PointInTime& t) {
   out[out.size() - 6] = 'T';  // the blank between the date and the clock
   out.push_back(':');
   appendTwo(out, static_cast<int>(r.secondOfDay % 60));
-  if (t.nanos > 0) {
-    int32_t fraction = t.nanos;
-    int digits = 9;
-    while (fraction % 10 == 0) {
-      fraction /= 10;
-      --digits;
-    }
-    out.push_back('.');
-    appendDigits(out, fraction, digits);
-  }
+  appendFraction(out, t.nanos);
   if (offset == 0) {
     out.push_back('Z');
     return true;
@@ -390,7 +394,17 @@ bool appendRfc3339(std::string& out, const PointInTime& t) {
 bool appendRfc3339Timestamp(std::string& out, std::string_view timestamp) {
   ClockReading r;
   if (!readTimestamp(timestamp, r)) return false;
-  return appendRfc3339(out, pointOf(r));
+  // A UTC time, the form nearly every stored time has, is its own clock
+  // reading; every other goes through the instant, which also normalises the
+  // offset.
+  if (r.offsetSeconds != 0) return appendRfc3339(out, pointOf(r));
+  appendDateHourMinute(out, r.year, r.month, r.day, r.hour, r.minute);
+  out[out.size() - 6] = 'T';
+  out.push_back(':');
+  appendTwo(out, r.second);
+  appendFraction(out, r.nanos);
+  out.push_back('Z');
+  return true;
 }
 
 }  // namespace scan_report
