@@ -53,11 +53,12 @@ std::string dayText(int64_t day) {
   return text;
 }
 
-DiscoveryTimeline buildDiscoveryTimeline(const DeviceMap& devices) {
+DiscoveryTimeline buildDiscoveryTimeline(const DeviceMap& devices,
+                                         const std::optional<PointInTime>& latestSeen) {
   DiscoveryTimeline timeline;
   std::vector<int64_t> firstDays;
   firstDays.reserve(devices.size());
-  int64_t lastDay = std::numeric_limits<int64_t>::min();
+  int64_t lastDay = latestSeen ? localDay(*latestSeen) : std::numeric_limits<int64_t>::min();
   walkDevices(devices.devices(), [&](const Device& device) {
     const PointInTime firstSeen = parseTimestamp(device.FirstSeen);
     if (firstSeen.isZero()) {
@@ -65,8 +66,6 @@ DiscoveryTimeline buildDiscoveryTimeline(const DeviceMap& devices) {
     } else {
       firstDays.push_back(localDay(firstSeen));
     }
-    const PointInTime lastSeen = parseTimestamp(device.LastSeen);
-    if (!lastSeen.isZero()) lastDay = std::max(lastDay, localDay(lastSeen));
     return true;
   });
   if (firstDays.empty()) return timeline;

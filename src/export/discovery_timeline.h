@@ -3,8 +3,9 @@
 //
 // Days are calendar days in the UTC offset each timestamp was written with
 // (the date the stored text shows). The period runs from the day of the
-// earliest readable FirstSeen to the day of the latest readable LastSeen (or
-// the latest FirstSeen, when that is later). A period of at most kMaxDailyDays
+// earliest readable FirstSeen to the day of `latestSeen` (the analysis's
+// latest readable LastSeen, or nullopt when it found none), or of the latest
+// FirstSeen when that is later. A period of at most kMaxDailyDays
 // days is counted per day; a longer one per week (Monday to Sunday), or per
 // run of several whole weeks when it has more than kMaxColumns weeks, so there
 // are never more than kMaxColumns buckets. Buckets cover the period without
@@ -13,10 +14,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dedup/deduplicate.h"
+#include "util/timestamp.h"
 
 namespace scan_report {
 
@@ -31,7 +34,8 @@ struct DiscoveryTimeline {
   int64_t undated = 0;
 };
 
-DiscoveryTimeline buildDiscoveryTimeline(const DeviceMap& devices);
+DiscoveryTimeline buildDiscoveryTimeline(const DeviceMap& devices,
+                                         const std::optional<PointInTime>& latestSeen);
 
 // "YYYY-MM-DD" of a day counted from 0001-01-01 (day 0).
 std::string dayText(int64_t day);

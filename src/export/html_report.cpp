@@ -225,8 +225,9 @@ void appendConfiguration(std::string& out, const DeviceDatabase& database) {
   closeSection(out);
 }
 
-void appendTimeline(std::string& out, const DeviceMap& devices) {
-  const DiscoveryTimeline timeline = buildDiscoveryTimeline(devices);
+void appendTimeline(std::string& out, const DeviceMap& devices,
+                    const std::optional<PointInTime>& latestSeen) {
+  const DiscoveryTimeline timeline = buildDiscoveryTimeline(devices, latestSeen);
   std::string heading = "Devices first seen per day";
   if (timeline.daysPerBucket == 7) {
     heading = "Devices first seen per week";
@@ -326,7 +327,9 @@ void appendAnalysis(std::string& out, const std::optional<NetworkAnalysis>& foun
   appendShareFact(out, "Known vendor devices", analysis.knownVendorCount, analysis.totalDevices);
   out.append("</dl>\n");
 
-  appendTimeline(out, devices);
+  std::optional<PointInTime> latestSeen;
+  if (analysis.discoveryPeriod) latestSeen = analysis.discoveryPeriod->latestSeen;
+  appendTimeline(out, devices, latestSeen);
 
   out.append("<h3>Infrastructure breakdown</h3>\n<figure>");
   Chart infrastructure{"chart-infrastructure",
