@@ -38,8 +38,9 @@ svg.chart .entry:hover .bar{fill:var(--accent)}
 table{border-collapse:collapse;width:100%}
 th,td{padding:.3rem .5rem;text-align:left;vertical-align:top;border-bottom:1px solid var(--line);white-space:pre-wrap;overflow-wrap:anywhere}
 th{background:var(--panel);position:sticky;top:0}
-table.devices{font-size:13px}
-table.devices td{max-width:22rem}
+table.devices{font-size:13px;width:max-content;min-width:100%}
+table.devices td{max-width:22rem;overflow-wrap:normal}
+table.devices th{white-space:nowrap}
 th button{font:inherit;font-weight:600;color:inherit;background:none;border:0;padding:0;cursor:pointer;text-align:left}
 th[aria-sort=ascending] button::after{content:" \25B2"}
 th[aria-sort=descending] button::after{content:" \25BC"}
