@@ -61,6 +61,7 @@ def main():
     args = parser.parse_args()
     csv_path = os.path.join(CACHE, "out.csv")
     json_path = os.path.join(CACHE, "out.json")
+    html_path = os.path.join(CACHE, "out.html")
 
     rows = []
     for n in [int(s) for s in args.sizes.split(",")]:
@@ -70,6 +71,8 @@ def main():
             ("scan-report db.json out.csv", [args.binary, db, csv_path]),
             ("scan-report --json out.json db.json out.csv",
              [args.binary, "--json", json_path, db, csv_path]),
+            ("scan-report --html out.html db.json out.csv",
+             [args.binary, "--html", html_path, db, csv_path]),
             ("cat db.json > /dev/null", ["cat", db]),
             ("simdjson parse", [args.parser, db]),
             ("jq '.devices | length'", ["jq", ".devices | length", db]),
@@ -105,6 +108,13 @@ def main():
     for n in sizes:
         print("--json / without at %d devices: %.2fx" % (
             n, by[(n, "scan-report --json out.json db.json out.csv")] / by[(n, "scan-report db.json out.csv")]))
+    for n in sizes:
+        print("--html / without at %d devices: %.2fx" % (
+            n, by[(n, "scan-report --html out.html db.json out.csv")] / by[(n, "scan-report db.json out.csv")]))
+    if os.path.exists(html_path):
+        print("HTML file %.1f MB, CSV %.1f MB at %d devices: %.2fx" % (
+            os.path.getsize(html_path) / 1e6, os.path.getsize(csv_path) / 1e6, sizes[-1],
+            os.path.getsize(html_path) / os.path.getsize(csv_path)))
     for n in sizes:
         print("jq / scan-report at %d devices: %.1fx" % (
             n, by[(n, "jq '.devices | length'")] / by[(n, "scan-report db.json out.csv")]))

@@ -250,6 +250,48 @@ const std::string_view kReportScript = R"JS(
     next.disabled = page >= pages - 1;
   }
 
+  var columnKeys = [];
+  // The rows in the order of `column`, ties in the map's order. Where every
+  // key is a whole number from 0 to below 2^53 / (a power of two above the
+  // row count), key and row pack into one exact double and a plain numeric
+  // sort of those does it, which is many times quicker than a comparison
+  // function on a large table.
+  function sortedRows(column) {
+    var n = rows.length;
+    if (kinds[column] !== "text") {
+      if (!columnKeys[column]) {
+        var texts = columnOf(column);
+        var keys = new Float64Array(n);
+        for (var k = 0; k < n; k++) {
+          keys[k] = kinds[column] === "number" ? numberKey(texts[k]) : addressKey(texts[k]);
+        }
+        columnKeys[column] = keys;
+      }
+      var keyOf = columnKeys[column];
+      var scale = 1;
+      while (scale <= n) scale *= 2;
+      var limit = 9007199254740992 / scale;
+      var packed = new Float64Array(n);
+      var packs = true;
+      for (var i = 0; i < n && packs; i++) {
+        var key = keyOf[i];
+        packs = key >= 0 && key < limit && key === Math.floor(key);
+        packed[i] = (descending ? limit - 1 - key : key) * scale + i;
+      }
+      if (packs) {
+        packed.sort();
+        var result = new Array(n);
+        for (var j = 0; j < n; j++) result[j] = packed[j] % scale;
+        return result;
+      }
+    }
+    var compare = comparator(column);
+    var sign = descending ? -1 : 1;
+    var sorted = identity.slice();
+    sorted.sort(function (a, b) { return sign * compare(a, b) || a - b; });
+    return sorted;
+  }
+
   function sortBy(column) {
     if (column === sortColumn) {
       descending = !descending;
@@ -257,10 +299,7 @@ const std::string_view kReportScript = R"JS(
       sortColumn = column;
       descending = false;
     }
-    var compare = comparator(column);
-    var sign = descending ? -1 : 1;
-    order = identity.slice();
-    order.sort(function (i, j) { return sign * compare(i, j) || i - j; });
+    order = sortedRows(column);
     for (var h = 0; h < headers.length; h++) {
       if (h === column) {
         headers[h].setAttribute("aria-sort", descending ? "descending" : "ascending");
