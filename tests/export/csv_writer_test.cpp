@@ -132,7 +132,7 @@ TEST(CsvField, FormulaGuardPrefixesFieldsASpreadsheetWouldEvaluate) {
       {"'=already", "'=already"},
       {" =1", "\" =1\""},
       {"\xC2\xA0=1", "\"\xC2\xA0=1\""},
-      {"\xEF\xBC\x9D" "1", "\xEF\xBC\x9D" "1"},  // a full-width equals sign
+      {"\xEF\xBC\x9Dx", "\xEF\xBC\x9Dx"},  // a full-width equals sign
       {"\\.", "\"\\.\""},
       {"10.0.0.1", "10.0.0.1"},
   };
