@@ -28,15 +28,16 @@ constexpr uint64_t kHighBits = 0x8080808080808080u;
 // Nonzero exactly when one of the eight bytes of `word` is zero.
 constexpr uint64_t zeroByteIn(uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
 
+// One zero-byte test per listed byte, unrolled at compile time.
 template <size_t... I>
-constexpr bool holdsAnyOf(uint64_t word, std::index_sequence<I...>) {
+constexpr bool holdsListedByte(uint64_t word, std::index_sequence<I...>) {
   return ((zeroByteIn(word ^ (kOnes * kQuoteForcingBytes[I]))) | ...) != 0;
 }
 
 // Whether one of the eight bytes of `word` forces quotes. Scanning a word at a
 // time keeps the scan, which every field of every record goes through, cheap.
 constexpr bool forcesQuotes(uint64_t word) {
-  return holdsAnyOf(word, std::make_index_sequence<std::size(kQuoteForcingBytes)>());
+  return holdsListedByte(word, std::make_index_sequence<std::size(kQuoteForcingBytes)>());
 }
 
 bool holdsByteThatForcesQuotes(std::string_view field) {
