@@ -75,6 +75,7 @@ TEST(Options, UnknownOptionOrMissingArgumentIsFatal) {
       {{"--json"}, "option '--json' requires an argument"},
       {{"db.json", "--compare"}, "option '--compare' requires an argument"},
       {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+      {{"--h"}, "option '--h' is ambiguous; possibilities: '--help' '--html'"},
       // The habit from other tools: an output option after the database. The
       // run stops instead of writing a CSV file named "-o".
       {{"db.json", "-o", "out.csv"}, "invalid option -- 'o'"},
