@@ -39,8 +39,9 @@ std::optional<Error> DeviceCsvWriter::writeDevices(const DeviceMap& devices) {
   return failure;
 }
 
-std::optional<Error> writeDevicesCsv(const DeviceMap& devices, OutputSink& sink) {
-  DeviceCsvWriter writer(sink);
+std::optional<Error> writeDevicesCsv(const DeviceMap& devices, OutputSink& sink,
+                                     CsvOptions options) {
+  DeviceCsvWriter writer(sink, options);
   if (auto error = writer.writeHeader()) return error;
   return writer.writeDevices(devices);
 }

@@ -91,8 +91,10 @@ void visitDeviceFields(const Device& device, std::string& scratch, Field&& field
 
 class DeviceCsvWriter {
  public:
-  // Writes into `sink`, which must outlive the writer.
-  explicit DeviceCsvWriter(OutputSink& sink) : sink_(sink) {}
+  // Writes into `sink`, which must outlive the writer, with the fields
+  // written as `options` ask.
+  explicit DeviceCsvWriter(OutputSink& sink, CsvOptions options = {})
+      : sink_(sink), record_(options) {}
 
   // The header record. Fails with "error writing CSV header: <reason>".
   std::optional<Error> writeHeader();
@@ -112,6 +114,7 @@ class DeviceCsvWriter {
 
 // The whole CSV of `devices`: the header, then every device. The first failure
 // is returned, as DeviceCsvWriter words it. Buffered output is not flushed.
-std::optional<Error> writeDevicesCsv(const DeviceMap& devices, OutputSink& sink);
+std::optional<Error> writeDevicesCsv(const DeviceMap& devices, OutputSink& sink,
+                                     CsvOptions options = {});
 
 }  // namespace scan_report
