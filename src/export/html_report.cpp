@@ -416,9 +416,6 @@ bool appendDeviceTable(PageWriter& page, const DeviceMap& devices) {
   });
 }
 
-// Where later blocks of the report go, such as the changes since an older
-// database (--compare): each is one more section of `out` before the table.
-
 }  // namespace
 
 std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink) {
@@ -440,6 +437,9 @@ std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink) {
   appendMostScanned(out, stats);
   appendConfiguration(out, generator.database());
   appendAnalysis(out, run.figures.analysis, devices);
+  // The changes since an older database (--compare) follow the analysis here,
+  // as in the console report: one more section from a field of HtmlRun that
+  // holds the comparison's result.
   bool ok = page.passOnSome() && appendDeviceTable(page, devices);
   if (ok) {
     out.append("</tbody></table></noscript></div>\n");
