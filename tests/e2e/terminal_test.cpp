@@ -82,12 +82,13 @@ TEST(Terminal, HostileDeviceTextIsShownAsQuestionMarks) {
   ASSERT_EQ(piped.status, 0) << piped.err;
 
   // A pipe gets the device texts exactly as the database holds them.
-  for (const char* raw : {"\x1b[2J\x1b[HPWNED", "Evil\x1b]0;owned\aCorp", "\x1b]8;;http://attacker.e...",
-                          "C1\xc2\x9b"
-                          "31mred\xc2\x85next\xc2\x9f",
-                          "tab\there\rcr\x7f"
-                          "del",
-                          "\x1bP+q544e\x1b\\dcs", "2.1\x1b[5m"}) {
+  for (const char* raw :
+       {"\x1b[2J\x1b[HPWNED", "Evil\x1b]0;owned\aCorp", "\x1b]8;;http://attacker.e...",
+        "C1\xc2\x9b"
+        "31mred\xc2\x85next\xc2\x9f",
+        "tab\there\rcr\x7f"
+        "del",
+        "\x1bP+q544e\x1b\\dcs", "2.1\x1b[5m"}) {
     EXPECT_NE(piped.out.find(raw), std::string::npos) << ::testing::PrintToString(raw);
   }
   // The terminal gets the same report with every control character as '?'
@@ -99,6 +100,22 @@ TEST(Terminal, HostileDeviceTextIsShownAsQuestionMarks) {
                            "caf\xc3\xa9\xc2\xa0\xe2\x82\xac-host", "2.1?[5m"}) {
     EXPECT_NE(shown.find(safe), std::string::npos) << safe;
   }
+}
+
+TEST(Terminal, MayBeTheCsvPath) {
+  // Only a regular file shared with standard output is refused; a terminal
+  // shows the rows after the report.
+  Terminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  ChildSetup setup;
+  setup.args = {kSource + "/tests/export/testdata/export_db.json", "/dev/stdout"};
+  setup.stdoutFd = terminal.slave();
+  RunResult r = runChild(setup);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string& shown = terminal.shown();
+  EXPECT_NE(shown.find("Exporting devices to CSV: /dev/stdout\nPrimary_IP,All_IPs,"),
+            std::string::npos);
+  EXPECT_NE(shown.find("Successfully exported 5 unique devices"), std::string::npos);
 }
 
 }  // namespace
