@@ -125,7 +125,15 @@ TEST(Memory, EveryStageThatRunsOutEndsInItsFatalLine) {
 
 TEST(Memory, DevicesAreRefusedAtTheRead) {
   for (const std::string device : {"/dev/zero", "/dev/urandom", "/dev/null"}) {
-    RunResult r = runScanReport({device});
+    ChildSetup setup;
+    setup.args = {device};
+    // Should the read ever take a device again, it ends here rather than
+    // filling the machine's memory.
+#ifndef SCAN_REPORT_ASAN
+    setup.addressSpaceLimit = 1024 * kMiB;
+#endif
+    setup.timeoutSeconds = 20;
+    RunResult r = runChild(setup);
     EXPECT_EQ(r.status, 1) << device;
     EXPECT_EQ(r.out, "") << device;
     EXPECT_EQ(fatalMessage(r.err), "Error creating report generator: error reading file " + device +

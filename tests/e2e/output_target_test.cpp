@@ -113,6 +113,7 @@ TEST(CsvToFifo, ReaderThatLeavesEarlyIsAWriteError) {
   });
   ChildSetup setup;
   setup.args = {db, fifo};
+  setup.timeoutSeconds = 20;  // its own reader, it would block for ever
   RunResult r = runChild(setup);
   reader.join();
   EXPECT_EQ(r.status, 1);
