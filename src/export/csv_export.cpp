@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "dedup/deduplicate.h"
 #include "export/device_csv.h"
 #include "export/output_sink.h"
+#include "export/standard_stream_file.h"
+#include "util/platform_reason.h"
 
 namespace scan_report {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 // "<operation> <path>: <the platform's reason for errorNumber>".
 Error systemError(std::string_view operation, const std::string& path, int errorNumber) {
   std::string message(operation);
-  message.append(" ").append(path).append(": ").append(std::strerror(errorNumber));
+  message.append(" ").append(path).append(": ").append(platformReason(errorNumber));
   return Error(std::move(message));
 }
 
@@ -40,7 +41,11 @@ Result<int> openForExport(const std::string& path) {
     return Error("open " + path + ": invalid argument");
   }
   while (true) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Write-only: opened for reading too, a FIFO would have this process as
+    // its reader, so a small export would vanish into it (reported as success)
+    // and a large one block forever. Write-only, the open waits for a reader,
+    // and a reader that leaves early makes the next write fail.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EINTR) return systemError("open", path, errno);
   }
@@ -51,6 +56,9 @@ Result<int> openForExport(const std::string& path) {
 std::optional<Error> ExportToCSV(const ReportGenerator& generator, const DeviceMap& devices,
                                  const std::string& filename, CsvOptions options) {
   if (auto refusal = refuseDatabaseFile(generator.filename(), filename)) {
+    return Error::wrap("error creating CSV file: ", std::move(*refusal));
+  }
+  if (auto refusal = refuseStandardStreamFile(filename)) {
     return Error::wrap("error creating CSV file: ", std::move(*refusal));
   }
   Result<int> opened = openForExport(filename);
