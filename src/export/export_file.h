@@ -14,7 +14,9 @@ namespace scan_report {
 // Fails, before anything is opened, when `path` is the database file by its own
 // name or through a symbolic or hard link: "the <kind> path <path> is the
 // database file <database>"; truncating it would destroy the only copy of the
-// data. Fails with "open <path>: <reason>" when the file cannot be opened
+// data. Fails the same way, with standard_stream_file.h's message, when `path`
+// is the regular file that standard output or standard error is open on.
+// Fails with "open <path>: <reason>" when the file cannot be opened
 // (a name holding a NUL byte included). The caller closes the descriptor.
 Result<int> openExportFile(const std::string& database, const std::string& path,
                            std::string_view kind);
