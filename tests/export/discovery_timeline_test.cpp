@@ -11,9 +11,17 @@
 namespace scan_report {
 namespace {
 
-DeviceMap mapOf(const std::vector<std::string_view>& firstSeen, std::vector<std::string>& ips) {
+// The devices of `firstSeen`, one per address; the map views `ips` and
+// `database`, which the caller keeps.
+struct Devices {
+  std::vector<std::string> ips;
   DeviceDatabase database;
-  ips.clear();
+  DeviceMap map;
+};
+
+void fill(Devices& devices, const std::vector<std::string_view>& firstSeen) {
+  std::vector<std::string>& ips = devices.ips;
+  DeviceDatabase& database = devices.database;
   for (size_t i = 0; i < firstSeen.size(); ++i) ips.push_back("10.0.0." + std::to_string(i));
   for (size_t i = 0; i < firstSeen.size(); ++i) {
     Device d;
@@ -21,7 +29,7 @@ DeviceMap mapOf(const std::vector<std::string_view>& firstSeen, std::vector<std:
     d.FirstSeen = firstSeen[i];
     database.Devices.push_back({ips[i], d});
   }
-  return deduplicateDevices(database);
+  devices.map = deduplicateDevices(database);
 }
 
 int64_t sum(const std::vector<int64_t>& counts) {
@@ -39,9 +47,10 @@ TEST(DiscoveryTimeline, CountsPerDayInTheWrittenOffset) {
   std::vector<std::string> ips;
   // 23:30 at -05:00 is the next day in UTC, 00:10 at +02:00 the day before:
   // both count on the date their text shows.
-  const DeviceMap devices = mapOf({"2024-03-01T10:00:00Z", "2024-03-01T23:30:00-05:00",
-                                   "2024-03-03T00:10:00+02:00", "yesterday", ""},
-                                  ips);
+  Devices owned;
+  fill(owned, {"2024-03-01T10:00:00Z", "2024-03-01T23:30:00-05:00", "2024-03-03T00:10:00+02:00",
+               "yesterday", ""});
+  const DeviceMap& devices = owned.map;
   const DiscoveryTimeline timeline = buildDiscoveryTimeline(devices, std::nullopt);
   EXPECT_EQ(dayText(timeline.firstDay), "2024-03-01");
   EXPECT_EQ(timeline.daysPerBucket, 1);
@@ -50,8 +59,9 @@ TEST(DiscoveryTimeline, CountsPerDayInTheWrittenOffset) {
 }
 
 TEST(DiscoveryTimeline, LongPeriodsCountPerWeekFromMonday) {
-  std::vector<std::string> ips;
-  const DeviceMap devices = mapOf({"2024-01-03T10:00:00Z", "2024-06-01T10:00:00Z"}, ips);
+  Devices owned;
+  fill(owned, {"2024-01-03T10:00:00Z", "2024-06-01T10:00:00Z"});
+  const DeviceMap& devices = owned.map;
   // The period runs on to the latest last-seen time.
   const DiscoveryTimeline timeline =
       buildDiscoveryTimeline(devices, parseTimestamp("2024-06-10T08:00:00Z"));
@@ -63,9 +73,9 @@ TEST(DiscoveryTimeline, LongPeriodsCountPerWeekFromMonday) {
 }
 
 TEST(DiscoveryTimeline, ExtremePeriodsKeepABoundedNumberOfBuckets) {
-  std::vector<std::string> ips;
-  const DeviceMap devices =
-      mapOf({"0000-01-01T00:00:00+23:59", "9999-12-31T23:59:59Z", "2024-01-01T00:00:00Z"}, ips);
+  Devices owned;
+  fill(owned, {"0000-01-01T00:00:00+23:59", "9999-12-31T23:59:59Z", "2024-01-01T00:00:00Z"});
+  const DeviceMap& devices = owned.map;
   const DiscoveryTimeline timeline = buildDiscoveryTimeline(devices, std::nullopt);
   EXPECT_LE(timeline.counts.size(), static_cast<size_t>(kMaxColumns));
   EXPECT_EQ(timeline.daysPerBucket % 7, 0);
@@ -74,8 +84,9 @@ TEST(DiscoveryTimeline, ExtremePeriodsKeepABoundedNumberOfBuckets) {
 }
 
 TEST(DiscoveryTimeline, NoReadableTimeGivesNoBuckets) {
-  std::vector<std::string> ips;
-  const DeviceMap devices = mapOf({"", "0001-01-01T00:00:00Z"}, ips);
+  Devices owned;
+  fill(owned, {"", "0001-01-01T00:00:00Z"});
+  const DeviceMap& devices = owned.map;
   const DiscoveryTimeline timeline = buildDiscoveryTimeline(devices, std::nullopt);
   EXPECT_TRUE(timeline.counts.empty());
   EXPECT_EQ(timeline.undated, 2);
