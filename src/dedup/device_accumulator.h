@@ -12,9 +12,7 @@
 //   merged = first; for each record: merged = recordIsNewer
 //       ? mergeDevices(older = merged, newer = record)
 //       : mergeDevices(older = record, newer = merged)
-// (see merge.h for the rules). Each FirstSeen is read once. Rendering lengths
-// of SNMP values are computed only where two records hold the same address,
-// and each at most once.
+// (see merge.h for the rules). Each FirstSeen is read once.
 //
 // The accumulator keeps pointers to the records it was given: they must stay
 // valid until finish(). One accumulator can serve many runs in turn; start()
@@ -43,23 +41,15 @@ class DeviceAccumulator {
   // as the older side.
   void add(const Device& record, bool recordIsNewer);
 
-  // The merged record. Its lists live in `storage`; its texts and generic
-  // values are those of the records given.
+  // The merged record. Its lists live in `storage`; its texts are those of
+  // the records given.
   Device finish(MergeStorage& storage) const;
 
  private:
-  struct SnmpSlot {
-    std::string_view ip;
-    GenericValue value;
-    size_t length;  // rendering length, or kUnknownLength until needed
-  };
-  static constexpr size_t kUnknownLength = SIZE_MAX;
-
   void addAddresses(std::span<const std::string_view> addresses, std::vector<std::string_view>& set,
                     TextIndex& index);
   void addInterfaces(std::span<const InterfaceEntry> entries, bool override);
   void addSnmp(std::span<const SnmpEntry> entries, bool recordIsNewer);
-  size_t slotLength(SnmpSlot& slot);
 
   // ID, PrimaryIP, SysDescr, SysName, LastSeen and LastScanID come from the
   // newest record of the run.
@@ -81,7 +71,7 @@ class DeviceAccumulator {
   TextIndex macIndex_;
   std::vector<InterfaceEntry> interfaces_;
   TextIndex interfaceIndex_;
-  std::vector<SnmpSlot> snmp_;
+  std::vector<SnmpEntry> snmp_;
   TextIndex snmpIndex_;
 };
 

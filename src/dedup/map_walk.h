@@ -62,9 +62,6 @@ inline void prefetchListTexts(const Device& device) {
   for (size_t i = 0; i < device.MACAddresses.size() && i < kFew; ++i) {
     prefetchText(device.MACAddresses[i]);
   }
-  for (size_t i = 0; i < device.SNMPDataByIP.size() && i < kFew; ++i) {
-    prefetch(device.SNMPDataByIP[i].value);
-  }
 }
 
 }  // namespace map_walk_detail

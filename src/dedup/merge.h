@@ -16,7 +16,7 @@
 //   SNMPDataByIP: per IP newer's value, unless newer has none there or older's
 //     value has a strictly longer default rendering (see snmp_rendering.h).
 // Neither argument changes. The result's lists live in `storage`, which must
-// outlive it; its texts and generic values are shared with the arguments, which
+// outlive it; its texts are shared with the arguments, which
 // must outlive it too.
 #pragma once
 

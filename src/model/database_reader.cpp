@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "model/generic_value_reader.h"
 #include "model/json_cursor.h"
 #include "model/key_match.h"
 #include "model/map_collector.h"
+#include "model/snmp_value_reader.h"
 #include "util/system_memory.h"
 
 namespace scan_report {
@@ -117,7 +117,7 @@ enum ConfigField {
 };
 
 // Nesting levels of the objects that hold each record's members; a skipped or
-// generic value sits one level below its holder.
+// SNMP value sits one level below its holder.
 constexpr int kDatabaseLevel = 1;
 constexpr int kSectionLevel = 2;    // statistics, config, the devices map
 constexpr int kDeviceLevel = 3;     // also a session
@@ -162,7 +162,7 @@ class DatabaseReader {
         lent_(bytes),
         cursor_(bytes, size, arena),
         arena_(arena),
-        generic_(cursor_, arena) {}
+        snmpValues_(cursor_) {}
 
   bool read(DeviceDatabase& out);
   std::string errorReason() const { return cursor_.errorReason(); }
@@ -211,7 +211,7 @@ class DatabaseReader {
   char* lent_;  // the bytes before this are lent to the arena
   JsonCursor cursor_;
   Arena& arena_;
-  GenericValueReader generic_;
+  SnmpValueReader snmpValues_;
 
   KeyMatcher databaseKeys_{kDatabaseFields};
   KeyMatcher deviceKeys_{kDeviceFields};
@@ -558,7 +558,7 @@ bool DatabaseReader::readDevice(Device& device) {
         return readInteger(device.IdentityConfidence, name);
       case kSnmpDataByIp:
         return readMap(snmpData_, name, [&](SnmpEntry& entry) {
-          return generic_.read(kDeviceMapLevel, entry.value);
+          return snmpValues_.read(kDeviceMapLevel, entry.value);
         });
       case kConfidenceScore:
         return readInteger(device.ConfidenceScore, name);

@@ -19,6 +19,8 @@ namespace scan_report {
 namespace {
 
 using testing::RecordLists;
+using testing::snmpObject;
+using testing::snmpValue;
 
 class DeduplicateTest : public ::testing::Test {
  protected:
@@ -131,9 +133,9 @@ TEST_F(DeduplicateTest, EachRecordIsComparedWithTheNewestSoFar) {
 // Which older values survive depends on the order of the fold: file order, each
 // step merging into the record accumulated so far.
 TEST_F(DeduplicateTest, GroupOfThreeFoldsInFileOrder) {
-  const GenericValue aaa = lists_.tape().string("aaa").value();
-  const GenericValue bbb = lists_.tape().string("bbb").value();
-  const GenericValue cc = lists_.tape().string("cc").value();
+  const SnmpValue aaa = snmpObject("map[a:1]");
+  const SnmpValue bbb = snmpValue("abcdefgh");
+  const SnmpValue cc = snmpValue("cc");
   Device& r1 = add("sw", "10.0.0.1", "2024-02-01T00:00:00Z", "r1");
   r1.AllIPs = lists_.texts({"10.0.0.1"});
   r1.Interfaces = lists_.interfaces({{"eth0", {"from-r1", "", "", ""}}});
@@ -286,10 +288,9 @@ TEST_F(DeduplicateTest, MatchesPairwiseMergesInFileOrder) {
                                     "bad"};
   const std::string_view values[] = {"", "unknown", "V1", "V2"};
   const std::string_view keysOfInterfaces[] = {"e0", "e1", "e2"};
-  std::vector<GenericValue> snmpValues;
-  for (std::string_view text : {"x", "y", "xy", "yz", "xyz"}) {
-    snmpValues.push_back(lists_.tape().string(text).value());
-  }
+  // Equal lengths come in pairs that tell apart.
+  const SnmpValue snmpValues[] = {snmpValue("x"), snmpObject("y"), snmpValue("xy"),
+                                  snmpObject("yz"), snmpValue("xyz")};
   std::deque<std::vector<std::string_view>> addressLists;
   std::deque<std::vector<InterfaceEntry>> interfaceLists;
   std::deque<std::vector<SnmpEntry>> snmpLists;
@@ -369,7 +370,7 @@ TEST_F(DeduplicateTest, MatchesPairwiseMergesInFileOrder) {
       for (const InterfaceEntry& e : got.Interfaces) gotInterfaces[e.key] = e.value.Name;
       for (const InterfaceEntry& e : want.Interfaces) wantInterfaces[e.key] = e.value.Name;
       EXPECT_EQ(gotInterfaces, wantInterfaces);
-      std::map<std::string_view, GenericValue> gotSnmp, wantSnmp;
+      std::map<std::string_view, SnmpValue> gotSnmp, wantSnmp;
       for (const SnmpEntry& e : got.SNMPDataByIP) gotSnmp[e.ip] = e.value;
       for (const SnmpEntry& e : want.SNMPDataByIP) wantSnmp[e.ip] = e.value;
       EXPECT_EQ(gotSnmp, wantSnmp);
