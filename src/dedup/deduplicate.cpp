@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "dedup/device_accumulator.h"
-#include "dedup/merge.h"
 #include "dedup/text_index.h"
 #include "util/system_memory.h"
 #include "util/text.h"

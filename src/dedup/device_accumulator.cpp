@@ -172,4 +172,11 @@ Device DeviceAccumulator::finish(MergeStorage& storage) const {
   return merged;
 }
 
+Device mergeDevices(const Device& older, const Device& newer, MergeStorage& storage) {
+  DeviceAccumulator accumulator;
+  accumulator.start(newer);
+  accumulator.add(older, /*recordIsNewer=*/false);
+  return accumulator.finish(storage);
+}
+
 }  // namespace scan_report

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dedup/merge.h"
+#include "dedup/device_accumulator.h"
 #include "test_records.h"
 #include "util/text.h"
 #include "util/timestamp.h"

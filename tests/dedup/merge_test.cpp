@@ -1,5 +1,3 @@
-#include "dedup/merge.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dedup/device_accumulator.h"
 #include "test_records.h"
 
 namespace scan_report {
