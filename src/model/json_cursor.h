@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "model/json_number.h"
-#include "model/utf8.h"
 #include "util/arena.h"
+#include "util/utf8.h"
 
 namespace scan_report {
 
