@@ -14,18 +14,11 @@
 #include <string_view>
 
 #include "model/device.h"
+#include "util/prefetch.h"
 
 namespace scan_report {
 
 namespace map_walk_detail {
-
-inline void prefetch(const void* address) {
-#if defined(__GNUC__)
-  __builtin_prefetch(address);
-#else
-  (void)address;
-#endif
-}
 
 inline void prefetchText(std::string_view text) {
   if (!text.empty()) prefetch(text.data());
