@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
   const std::string& csvFile = options.files[1];
   line.append("📁 Exporting devices to CSV: ").append(csvFile).append("\n");
   out.print(line);
-  if (auto error = scan_report::ExportToCSV(generator, devices, csvFile)) {
+  scan_report::CsvOptions csvOptions;
+  csvOptions.guardFormulas = options.safeCsv;
+  if (auto error = scan_report::ExportToCSV(generator, devices, csvFile, csvOptions)) {
     fatal("Error exporting to CSV: " + error->message());
   }
   line.assign("✅ Successfully exported ");

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "dedup/deduplicate.h"
-#include "export/output_sink.h"
 #include "export/device_csv.h"
+#include "export/output_sink.h"
 
 namespace scan_report {
 namespace {
@@ -49,7 +49,7 @@ Result<int> openForExport(const std::string& path) {
 }  // namespace
 
 std::optional<Error> ExportToCSV(const ReportGenerator& generator, const DeviceMap& devices,
-                                 const std::string& filename) {
+                                 const std::string& filename, CsvOptions options) {
   if (auto refusal = refuseDatabaseFile(generator.filename(), filename)) {
     return Error::wrap("error creating CSV file: ", std::move(*refusal));
   }
@@ -58,7 +58,7 @@ std::optional<Error> ExportToCSV(const ReportGenerator& generator, const DeviceM
   const int fd = opened.value();
 
   OutputSink sink = OutputSink::toDescriptor(fd);
-  DeviceCsvWriter writer(sink);
+  DeviceCsvWriter writer(sink, options);
   std::optional<Error> failure = writer.writeHeader();
   if (!failure) failure = writer.writeDevices(devices);
 

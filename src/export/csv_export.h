@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dedup/deduplicate.h"
+#include "export/csv_writer.h"
 #include "model/report_generator.h"
 #include "util/error.h"
 
@@ -21,8 +22,9 @@ namespace scan_report {
 //   "error writing CSV file: <reason>"   the final flush or the close failed
 // The file is created with mode 0666 less the umask, or truncated when it
 // exists, and written through one 4096-byte buffer. Every way out after the
-// open flushes the buffer, then closes the file; nothing stays open.
+// open flushes the buffer, then closes the file; nothing stays open. `options`
+// change how fields are written (csv_writer.h); the default gives the plain file.
 std::optional<Error> ExportToCSV(const ReportGenerator& generator, const DeviceMap& devices,
-                                 const std::string& filename);
+                                 const std::string& filename, CsvOptions options = {});
 
 }  // namespace scan_report
