@@ -237,6 +237,39 @@ class DocumentWriter {
     json_.endObject();
   }
 
+  void deviceList(std::string_view name, const std::vector<const Device*>& devices) {
+    json_.key(name);
+    json_.beginArray();
+    for (const Device* device : devices) writeDeviceJson(json_, *device, scratch_);
+    json_.endArray();
+  }
+
+  void changes(const JsonComparison& comparison) {
+    const DeviceChanges& changes = comparison.changes;
+    json_.key("changes");
+    json_.beginObject();
+    json_.member("compared_with", validUtf8(comparison.oldPath));
+    deviceList("new", changes.added);
+    deviceList("gone", changes.removed);
+    json_.key("changed");
+    json_.beginArray();
+    for (const ChangedDevice& pair : changes.changed) {
+      json_.beginObject();
+      json_.key("old");
+      writeDeviceJson(json_, *pair.before, scratch_);
+      json_.key("new");
+      writeDeviceJson(json_, *pair.after, scratch_);
+      json_.key("fields");
+      json_.beginArray();
+      for (DeviceField field : pair.fields) json_.string(deviceFieldName(field));
+      json_.endArray();
+      json_.endObject();
+    }
+    json_.endArray();
+    json_.member("unchanged", changes.unchanged);
+    json_.endObject();
+  }
+
   void devices(const DeviceMap& devices) {
     json_.key("devices");
     json_.beginArray();
@@ -264,6 +297,7 @@ std::optional<Error> writeJsonDocument(const JsonRun& run, OutputSink& sink) {
   document.database(run.generator);
   document.statistics(run.generator.database(), run.figures);
   document.devices(run.devices);
+  if (run.comparison != nullptr) document.changes(*run.comparison);
   json.endObject();
   return json.finish();
 }
