@@ -45,9 +45,11 @@ std::string validUtf8(std::string_view text) {
   return out;
 }
 
+// The members of the document, each written by one function in document
+// order; `scratch_` is reused for the times.
 class DocumentWriter {
  public:
-  DocumentWriter(JsonWriter& json) : json_(json) {}
+  explicit DocumentWriter(JsonWriter& json) : json_(json) {}
 
   void time(std::string_view name, const PointInTime& t) {
     json_.key(name);
