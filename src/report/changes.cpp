@@ -1,13 +1,11 @@
 #include "report/changes.h"
 
 #include <algorithm>
-#include <functional>
 #include <span>
 #include <string>
-#include <unordered_map>
 
+#include "dedup/text_index.h"
 #include "report/path_base.h"
-#include "report/ranking.h"
 #include "report/report_sections.h"
 #include "util/device_rules.h"
 #include "util/format.h"
@@ -17,9 +15,6 @@ namespace scan_report {
 namespace {
 
 constexpr size_t kUnmatched = static_cast<size_t>(-1);
-
-template <typename Value>
-using TextMap = std::unordered_map<std::string_view, Value, TextHash, std::equal_to<>>;
 
 std::vector<std::string_view> sortedSet(std::span<const std::string_view> items) {
   std::vector<std::string_view> set(items.begin(), items.end());
@@ -62,12 +57,69 @@ bool fieldDiffers(DeviceField field, const Device& a, const Device& b) {
   return false;
 }
 
-// OLD devices under one MAC address in map order, with the position of the
-// first that may still be unmatched: matches only ever remove candidates, so
-// the position only moves forward and each lookup is amortised constant.
-struct MacCandidates {
-  std::vector<size_t> devices;
-  size_t next = 0;
+// The OLD devices known under a text (a name, a MAC address, an address), for
+// lookups by the NEW devices. Texts are numbered by a TextIndex (no allocation
+// per text); each text keeps its OLD devices in map order as a chain, and the
+// chain's head moves past devices once they are matched: matches only ever
+// remove candidates, so each lookup is amortised constant.
+class Candidates {
+ public:
+  explicit Candidates(size_t expected) {
+    const auto keyOf = [this](uint32_t entry) { return texts_[entry]; };
+    index_.reserve(expected, keyOf);
+    texts_.reserve(expected);
+    heads_.reserve(expected);
+  }
+
+  // Adds OLD device `oldIndex` under `text`, after those added before.
+  void add(std::string_view text, size_t oldIndex) {
+    const uint32_t entry = lookup(text);
+    const uint32_t link = static_cast<uint32_t>(links_.size());
+    links_.push_back({static_cast<uint32_t>(oldIndex), kNone});
+    if (heads_[entry].first == kNone) {
+      heads_[entry] = {link, link};
+    } else {
+      links_[heads_[entry].last].next = link;
+      heads_[entry].last = link;
+    }
+  }
+
+  // The first OLD device under `text` that `matched` does not mark, or
+  // kUnmatched when none is left.
+  size_t firstUnmatched(std::string_view text, const std::vector<bool>& matched) {
+    Head& head = heads_[lookup(text)];
+    while (head.first != kNone && matched[links_[head.first].oldIndex]) {
+      head.first = links_[head.first].next;
+    }
+    return head.first == kNone ? kUnmatched : links_[head.first].oldIndex;
+  }
+
+ private:
+  static constexpr uint32_t kNone = static_cast<uint32_t>(-1);
+  struct Head {
+    uint32_t first = kNone;
+    uint32_t last = kNone;
+  };
+  struct Link {
+    uint32_t oldIndex;
+    uint32_t next;
+  };
+
+  // The text's entry number, adding an empty entry for a text not seen yet.
+  uint32_t lookup(std::string_view text) {
+    const auto keyOf = [this](uint32_t entry) { return texts_[entry]; };
+    const TextIndex::Lookup found = index_.findOrAdd(text, keyOf);
+    if (found.added) {
+      texts_.push_back(text);
+      heads_.push_back({});
+    }
+    return found.entry;
+  }
+
+  TextIndex index_;
+  std::vector<std::string_view> texts_;
+  std::vector<Head> heads_;
+  std::vector<Link> links_;
 };
 
 // The matching of NEW devices to OLD ones, as indexes into the maps.
@@ -79,42 +131,39 @@ class Matching {
         oldMatched_(before.size(), false),
         matchOfNew_(after.size(), kUnmatched) {}
 
+  // Names are unique among the devices of a map (records sharing one were
+  // merged), but the rule does not rely on it.
   void byName() {
-    TextMap<size_t> oldByName;
-    oldByName.reserve(before_.size());
+    Candidates oldByName(before_.size());
     for (size_t i = 0; i < before_.size(); ++i) {
       const std::string_view name = trimWhiteSpace(before_[i]->SysName);
-      if (!name.empty()) oldByName.emplace(name, i);  // the first in map order
+      if (!name.empty()) oldByName.add(name, i);
     }
     for (size_t j = 0; j < after_.size(); ++j) {
       const std::string_view name = trimWhiteSpace(after_[j]->SysName);
-      if (name.empty()) continue;
-      const auto found = oldByName.find(name);
-      if (found != oldByName.end()) match(found->second, j);
+      if (!name.empty()) match(oldByName.firstUnmatched(name, oldMatched_), j);
     }
   }
 
   void byMacAddress() {
-    TextMap<MacCandidates> oldByMac;
+    Candidates oldByMac(before_.size());
+    bool any = false;
     for (size_t i = 0; i < before_.size(); ++i) {
       if (oldMatched_[i]) continue;
       for (std::string_view mac : before_[i]->MACAddresses) {
-        if (!mac.empty()) oldByMac[mac].devices.push_back(i);
+        if (mac.empty()) continue;
+        oldByMac.add(mac, i);
+        any = true;
       }
     }
-    if (oldByMac.empty()) return;
+    if (!any) return;
     for (size_t j = 0; j < after_.size(); ++j) {
       if (matchOfNew_[j] != kUnmatched) continue;
       for (std::string_view mac : after_[j]->MACAddresses) {
-        const auto found = oldByMac.find(mac);
-        if (found == oldByMac.end()) continue;
-        MacCandidates& candidates = found->second;
-        while (candidates.next < candidates.devices.size() &&
-               oldMatched_[candidates.devices[candidates.next]]) {
-          ++candidates.next;
-        }
-        if (candidates.next < candidates.devices.size()) {
-          match(candidates.devices[candidates.next], j);
+        if (mac.empty()) continue;
+        const size_t oldIndex = oldByMac.firstUnmatched(mac, oldMatched_);
+        if (oldIndex != kUnmatched) {
+          match(oldIndex, j);
           break;
         }
       }
@@ -122,14 +171,13 @@ class Matching {
   }
 
   void byPrimaryIP() {
-    TextMap<size_t> oldByIP;
+    Candidates oldByIP(before_.size());
     for (size_t i = 0; i < before_.size(); ++i) {
-      if (!oldMatched_[i]) oldByIP.emplace(before_[i]->PrimaryIP, i);
+      if (!oldMatched_[i]) oldByIP.add(before_[i]->PrimaryIP, i);
     }
     for (size_t j = 0; j < after_.size(); ++j) {
       if (matchOfNew_[j] != kUnmatched) continue;
-      const auto found = oldByIP.find(after_[j]->PrimaryIP);
-      if (found != oldByIP.end() && !oldMatched_[found->second]) match(found->second, j);
+      match(oldByIP.firstUnmatched(after_[j]->PrimaryIP, oldMatched_), j);
     }
   }
 
@@ -158,7 +206,7 @@ class Matching {
 
  private:
   void match(size_t oldIndex, size_t newIndex) {
-    if (oldMatched_[oldIndex]) return;
+    if (oldIndex == kUnmatched || oldMatched_[oldIndex]) return;
     oldMatched_[oldIndex] = true;
     matchOfNew_[newIndex] = oldIndex;
   }
