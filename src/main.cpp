@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,22 +28,44 @@ namespace {
 
 using scan_report::Writer;
 
-// One line on standard error behind the local date and time, then exit 1.
-[[noreturn]] void fatal(std::string_view message) {
-  std::string line;
+// One line on standard error behind the local date and time, then exit 1. The
+// line is `parts` joined.
+[[noreturn]] void fatal(std::initializer_list<std::string_view> parts) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   char stamp[32] = "0000/00/00 00:00:00";
   if (localtime_r(&now, &local) != nullptr) {
     std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
   }
-  line.append(stamp);
-  line.push_back(' ');
-  line.append(message);
-  if (line.empty() || line.back() != '\n') line.push_back('\n');
+  std::string_view last;
+  for (std::string_view part : parts) {
+    if (!part.empty()) last = part;
+  }
+  const bool endsLine = !last.empty() && last.back() == '\n';
   Writer err = Writer::toDescriptor(2);
-  err.print(line);
+  try {
+    std::string line(stamp);
+    line.push_back(' ');
+    for (std::string_view part : parts) line.append(part);
+    if (!endsLine) line.push_back('\n');
+    err.print(line);
+  } catch (const std::bad_alloc&) {
+    // Not even room for the line: the same bytes in several writes.
+    err.print(stamp);
+    err.print(" ");
+    for (std::string_view part : parts) err.print(part);
+    if (!endsLine) err.print("\n");
+  }
   std::_Exit(1);
+}
+
+[[noreturn]] void fatal(std::string_view message) { fatal({message}); }
+
+// The end of a run that got this far: a failed write to standard output (other
+// than a closed pipe) turns it into a fatal stop, after everything else ran.
+int finish(const Writer& out, int status) {
+  if (out.error()) fatal({"Error writing to standard output: ", out.error()->message()});
+  return status;
 }
 
 #ifndef SCAN_REPORT_VERSION
@@ -66,9 +90,9 @@ bool pathIsMissing(const std::string& path) {
   return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The run; `stage` is kept up to date with the start of the fatal line that
+// memory running out in the current stage would give.
+int run(int argc, char** argv, std::string& stage) {
   // A closed standard output must not end the run: the export still completes.
   std::signal(SIGPIPE, SIG_IGN);
   Writer out = Writer::toDescriptor(1);
@@ -80,24 +104,26 @@ int main(int argc, char** argv) {
   if (options.help) {
     printUsage(out, program);
     out.print(scan_report::optionsHelp());
-    return 0;
+    return finish(out, 0);
   }
   if (options.version) {
     out.print("scan-report " SCAN_REPORT_VERSION "\n");
-    return 0;
+    return finish(out, 0);
   }
   if (options.files.empty()) {
     printUsage(out, program);
-    return 1;
+    return finish(out, 1);
   }
   const std::string& jsonFile = options.files[0];
   if (pathIsMissing(jsonFile)) fatal("File does not exist: " + jsonFile);
 
+  stage = "Error creating report generator: error reading file " + jsonFile + ": ";
   auto loaded = scan_report::NewReportGenerator(jsonFile);
   if (!loaded.ok()) fatal("Error creating report generator: " + loaded.error().message());
   const scan_report::ReportGenerator& generator = loaded.value();
   // One deduplication for the whole run: the report, the export and the final
   // count all read this map.
+  stage = "Error deduplicating devices: ";
   const scan_report::DeviceMap devices = scan_report::deduplicateDevices(generator);
 
   // The older database is loaded before anything is printed, so a failure to
@@ -106,6 +132,7 @@ int main(int argc, char** argv) {
   scan_report::DeviceMap olderDevices;
   std::optional<scan_report::DeviceChanges> changes;
   if (options.compareFile) {
+    stage = "Error loading comparison database: ";
     auto loadedOlder = scan_report::NewReportGenerator(*options.compareFile);
     if (!loadedOlder.ok()) {
       fatal("Error loading comparison database: " + loadedOlder.error().message());
@@ -121,6 +148,7 @@ int main(int argc, char** argv) {
   Writer discard = Writer::toString(&discarded);
   Writer& console = jsonToStandardOutput ? discard : out;
 
+  stage = "Error generating report: ";
   // Counted once, for the report and the JSON export alike.
   const scan_report::ReportFigures figures = scan_report::computeReportFigures(devices);
   if (!jsonToStandardOutput) {
@@ -128,6 +156,7 @@ int main(int argc, char** argv) {
     if (changes) scan_report::printChanges(*changes, *options.compareFile, out);
   }
   if (options.jsonFile) {
+    stage = "Error writing JSON file: ";
     std::optional<scan_report::JsonComparison> comparison;
     if (changes) comparison.emplace(*options.compareFile, *changes);
     const scan_report::JsonRun run{generator, devices, figures, SCAN_REPORT_VERSION,
@@ -142,13 +171,16 @@ int main(int argc, char** argv) {
     console.println("💡 To export to CSV, run:");
     line.append("   ").append(program).append(" ").append(jsonFile).append(" devices_export.csv\n");
     console.print(line);
-    return 0;
+    return finish(out, 0);
   }
 
+  stage = "Error exporting to CSV: ";
   const std::string& csvFile = options.files[1];
   line.append("📁 Exporting devices to CSV: ").append(csvFile).append("\n");
   console.print(line);
-  if (auto error = scan_report::ExportToCSV(generator, devices, csvFile)) {
+  scan_report::CsvOptions csvOptions;
+  csvOptions.guardFormulas = options.safeCsv;
+  if (auto error = scan_report::ExportToCSV(generator, devices, csvFile, csvOptions)) {
     fatal("Error exporting to CSV: " + error->message());
   }
   line.assign("✅ Successfully exported ");
@@ -159,5 +191,18 @@ int main(int argc, char** argv) {
   scan_report::appendInt(line, generator.database().TotalDevices);
   line.append(" total device entries)\n");
   console.print(line);
-  return 0;
+  return finish(out, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Memory can run out at any stage; the line then names the stage, and the
+  // stage's own memory is already given back when it is printed.
+  std::string stage = "Error reading the command line: ";
+  try {
+    return run(argc, argv, stage);
+  } catch (const std::bad_alloc&) {
+    fatal({stage, "cannot allocate memory"});
+  }
 }

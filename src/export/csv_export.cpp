@@ -12,13 +12,13 @@
 namespace scan_report {
 
 std::optional<Error> ExportToCSV(const ReportGenerator& generator, const DeviceMap& devices,
-                                 const std::string& filename) {
+                                 const std::string& filename, CsvOptions options) {
   Result<int> opened = openExportFile(generator.filename(), filename, "CSV");
   if (!opened.ok()) return Error::wrap("error creating CSV file: ", opened.error());
   const int fd = opened.value();
 
   OutputSink sink = OutputSink::toDescriptor(fd);
-  DeviceCsvWriter writer(sink);
+  DeviceCsvWriter writer(sink, options);
   std::optional<Error> failure = writer.writeHeader();
   if (!failure) failure = writer.writeDevices(devices);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dedup/deduplicate.h"
+#include "export/csv_writer.h"
 #include "model/report_generator.h"
 #include "util/error.h"
 
@@ -15,14 +16,17 @@ namespace scan_report {
 // per device in the map's order. Returns nullopt on success, else one of:
 //   "error creating CSV file: <reason>"  the file could not be opened, or it is
 //       the database file itself (by the same name or through a symbolic or
-//       hard link); the database is then refused before anything is opened
+//       hard link), or the regular file that standard output or standard
+//       error writes to; such a path is refused before anything is opened
 //   "error writing CSV header: <reason>" / "error writing CSV record: <reason>"
 //       the file system refused buffered output; no later record is written
 //   "error writing CSV file: <reason>"   the final flush or the close failed
-// The file is created with mode 0666 less the umask, or truncated when it
-// exists, and written through one 4096-byte buffer. Every way out after the
-// open flushes the buffer, then closes the file; nothing stays open.
+// The file is opened write-only (a FIFO waits for its reader), created with
+// mode 0666 less the umask, or truncated when it exists, and written through
+// one 4096-byte buffer. Every way out after the open flushes the buffer, then
+// closes the file; nothing stays open. `options`
+// change how fields are written (csv_writer.h); the default gives the plain file.
 std::optional<Error> ExportToCSV(const ReportGenerator& generator, const DeviceMap& devices,
-                                 const std::string& filename);
+                                 const std::string& filename, CsvOptions options = {});
 
 }  // namespace scan_report

@@ -3,19 +3,22 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "util/text.h"
 
 namespace scan_report {
 namespace {
 
-// The bytes that force quotes wherever they stand in a field.
+// The bytes that force quotes wherever they stand in a field. Both the byte
+// table and the word-at-a-time scan are built from this one list, so they
+// cannot disagree.
+constexpr unsigned char kQuoteForcingBytes[] = {',', '"', '\r', '\n'};
+
 constexpr std::array<bool, 256> kForcesQuotes = [] {
   std::array<bool, 256> table{};
-  table[static_cast<unsigned char>(',')] = true;
-  table[static_cast<unsigned char>('"')] = true;
-  table[static_cast<unsigned char>('\r')] = true;
-  table[static_cast<unsigned char>('\n')] = true;
+  for (unsigned char byte : kQuoteForcingBytes) table[byte] = true;
   return table;
 }();
 
@@ -25,11 +28,16 @@ constexpr uint64_t kHighBits = 0x8080808080808080u;
 // Nonzero exactly when one of the eight bytes of `word` is zero.
 constexpr uint64_t zeroByteIn(uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
 
+// One zero-byte test per listed byte, unrolled at compile time.
+template <size_t... I>
+constexpr bool holdsListedByte(uint64_t word, std::index_sequence<I...>) {
+  return ((zeroByteIn(word ^ (kOnes * kQuoteForcingBytes[I]))) | ...) != 0;
+}
+
 // Whether one of the eight bytes of `word` forces quotes. Scanning a word at a
 // time keeps the scan, which every field of every record goes through, cheap.
 constexpr bool forcesQuotes(uint64_t word) {
-  return (zeroByteIn(word ^ (kOnes * ',')) | zeroByteIn(word ^ (kOnes * '"')) |
-          zeroByteIn(word ^ (kOnes * '\r')) | zeroByteIn(word ^ (kOnes * '\n'))) != 0;
+  return holdsListedByte(word, std::make_index_sequence<std::size(kQuoteForcingBytes)>());
 }
 
 bool holdsByteThatForcesQuotes(std::string_view field) {
@@ -53,7 +61,37 @@ bool beginsWithWhiteSpace(std::string_view field) {
   return isWhiteSpace(decodeFirstChar(field).codePoint);
 }
 
+// Appends `field` with every double quote doubled.
+void appendDoublingQuotes(std::string& out, std::string_view field) {
+  while (!field.empty()) {
+    const void* quote = std::memchr(field.data(), '"', field.size());
+    if (quote == nullptr) break;
+    const size_t upTo = static_cast<size_t>(static_cast<const char*>(quote) - field.data()) + 1;
+    out.append(field.substr(0, upTo));
+    out.push_back('"');
+    field.remove_prefix(upTo);
+  }
+  out.append(field);
+}
+
 }  // namespace
+
+bool csvByteForcesQuotes(unsigned char byte) { return kForcesQuotes[byte]; }
+
+bool csvFieldLooksLikeFormula(std::string_view field) {
+  if (field.empty()) return false;
+  switch (field.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool csvFieldNeedsQuotes(std::string_view field) {
   if (field.empty()) return false;
@@ -67,15 +105,24 @@ void appendCsvField(std::string& out, std::string_view field) {
     return;
   }
   out.push_back('"');
-  while (!field.empty()) {
-    const void* quote = std::memchr(field.data(), '"', field.size());
-    if (quote == nullptr) break;
-    const size_t upTo = static_cast<size_t>(static_cast<const char*>(quote) - field.data()) + 1;
-    out.append(field.substr(0, upTo));
-    out.push_back('"');
-    field.remove_prefix(upTo);
+  appendDoublingQuotes(out, field);
+  out.push_back('"');
+}
+
+void appendFormulaGuardedCsvField(std::string& out, std::string_view field) {
+  if (!csvFieldLooksLikeFormula(field)) {
+    appendCsvField(out, field);
+    return;
   }
-  out.append(field);
+  // Behind the apostrophe the field neither begins with white space nor is
+  // backslash and full stop, so only the bytes it holds can call for quotes.
+  if (!holdsByteThatForcesQuotes(field)) {
+    out.push_back('\'');
+    out.append(field);
+    return;
+  }
+  out.append("\"'");
+  appendDoublingQuotes(out, field);
   out.push_back('"');
 }
 

@@ -72,8 +72,9 @@ std::string_view DeviceCsvWriter::formattedTime(std::string_view timestamp) {
   return scratch_;
 }
 
-std::optional<Error> writeDevicesCsv(const DeviceMap& devices, OutputSink& sink) {
-  DeviceCsvWriter writer(sink);
+std::optional<Error> writeDevicesCsv(const DeviceMap& devices, OutputSink& sink,
+                                     CsvOptions options) {
+  DeviceCsvWriter writer(sink, options);
   if (auto error = writer.writeHeader()) return error;
   return writer.writeDevices(devices);
 }

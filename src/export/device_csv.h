@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "dedup/deduplicate.h"
-#include "export/output_sink.h"
 #include "export/csv_writer.h"
+#include "export/output_sink.h"
 #include "model/device.h"
 #include "util/error.h"
 
@@ -46,8 +46,10 @@ inline constexpr std::array<std::string_view, 16> kDeviceCsvColumns = {"Primary_
 
 class DeviceCsvWriter {
  public:
-  // Writes into `sink`, which must outlive the writer.
-  explicit DeviceCsvWriter(OutputSink& sink) : sink_(sink) {}
+  // Writes into `sink`, which must outlive the writer, with the fields
+  // written as `options` ask.
+  explicit DeviceCsvWriter(OutputSink& sink, CsvOptions options = {})
+      : sink_(sink), record_(options) {}
 
   // The header record. Fails with "error writing CSV header: <reason>".
   std::optional<Error> writeHeader();
@@ -73,6 +75,7 @@ class DeviceCsvWriter {
 
 // The whole CSV of `devices`: the header, then every device. The first failure
 // is returned, as DeviceCsvWriter words it. Buffered output is not flushed.
-std::optional<Error> writeDevicesCsv(const DeviceMap& devices, OutputSink& sink);
+std::optional<Error> writeDevicesCsv(const DeviceMap& devices, OutputSink& sink,
+                                     CsvOptions options = {});
 
 }  // namespace scan_report

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/platform_reason.h"
+
 namespace scan_report {
 
 bool OutputSink::flush() {
@@ -48,7 +50,7 @@ bool OutputSink::passOn(std::string_view bytes) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error_.emplace(std::strerror(errno));
+      error_.emplace(platformReason(errno));
       return false;
     }
     if (n == 0) {

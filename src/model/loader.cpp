@@ -6,24 +6,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 
 #include "model/database_reader.h"
+#include "util/platform_reason.h"
 #include "util/system_memory.h"
 
 namespace scan_report {
 namespace {
 
-// The platform's reason for `error`, as a lower-case phrase.
-Error systemError(int error) {
-  std::string reason = std::generic_category().message(error);
-  if (reason.size() >= 2 && reason[0] >= 'A' && reason[0] <= 'Z' &&
-      !(reason[1] >= 'A' && reason[1] <= 'Z')) {
-    reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-  }
-  return Error(std::move(reason));
-}
+// readWholeFile's answer for a device: reading /dev/zero or /dev/urandom
+// would never end, and no device holds a database.
+constexpr int kNotRegularFile = -1;
+
+// Character and block devices are refused; regular files, pipes (and process
+// substitution) are read, and a directory fails in the read with its reason.
+bool isDevice(mode_t mode) { return S_ISCHR(mode) || S_ISBLK(mode); }
 
 // Closes the descriptor on every way out.
 class FileDescriptor {
@@ -73,12 +73,16 @@ class BackHalfPrefault {
 // Reads the whole file into one buffer. The size from the status query sizes
 // the buffer, and the loop reads on until end of file, so a file that is not
 // regular or that changes while it is read still comes in whole. Returns 0 on
-// success, else the errno value.
-int readWholeFile(const std::string& path, DatabaseStorage& storage) {
+// success, kNotRegularFile for a device, else the errno value (ENOMEM when the
+// bytes do not fit in memory).
+int readWholeFile(const std::string& path, DatabaseStorage& storage) try {
+  struct stat status;
+  // Asked before the open, as opening some devices has effects of its own.
+  if (::stat(path.c_str(), &status) == 0 && isDevice(status.st_mode)) return kNotRegularFile;
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return errno;
-  struct stat status;
   if (::fstat(file.get(), &status) != 0) return errno;
+  if (isDevice(status.st_mode)) return kNotRegularFile;
   // One byte beyond the expected size lets the loop see end of file without
   // growing the buffer.
   size_t capacity = status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : 64 << 10;
@@ -107,6 +111,8 @@ int readWholeFile(const std::string& path, DatabaseStorage& storage) {
   storage.bytes = std::move(buffer);
   storage.size = size;
   return 0;
+} catch (const std::bad_alloc&) {
+  return ENOMEM;
 }
 
 }  // namespace
@@ -114,7 +120,9 @@ int readWholeFile(const std::string& path, DatabaseStorage& storage) {
 Result<ReportGenerator> NewReportGenerator(const std::string& filename) {
   auto storage = std::make_unique<DatabaseStorage>();
   if (const int error = readWholeFile(filename, *storage); error != 0) {
-    return Error::wrap("error reading file " + filename + ": ", systemError(error));
+    return Error::wrap("error reading file " + filename + ": ", error == kNotRegularFile
+                                                                    ? Error("not a regular file")
+                                                                    : platformError(error));
   }
   return parseDatabase(filename, std::move(storage));
 }

@@ -8,6 +8,10 @@
 // over, so a map of n entries costs about n lookups whatever the keys. The hash
 // is seeded once per process, so crafted keys cannot be made to collide. The
 // index slot of a key is fetched into the cache while its value is read.
+//
+// Keys whose hashes meet stay apart: the index only narrows the search, and
+// keys are always compared whole. `KeyHash` exists so tests can make every
+// hash meet.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +24,12 @@
 
 namespace scan_report {
 
-template <typename Entry, std::string_view Entry::*kKey>
+// The index's hash of a key: the seeded text hash cut to 32 bits.
+struct MapKeyHash {
+  uint32_t operator()(std::string_view key) const { return static_cast<uint32_t>(hashKey(key)); }
+};
+
+template <typename Entry, std::string_view Entry::*kKey, typename KeyHash = MapKeyHash>
 class MapCollector {
  public:
   // Indexes hold entry positions in 32 bits.
@@ -41,7 +50,7 @@ class MapCollector {
   Entry& append(std::string_view key) {
     if (slots_.empty() && entries_.size() >= kScanLimit) rebuild(kScanLimit * 4);
     if (!slots_.empty()) {
-      pendingHash_ = static_cast<uint32_t>(hashKey(key));
+      pendingHash_ = KeyHash{}(key);
       __builtin_prefetch(&slots_[pendingHash_ & (slots_.size() - 1)]);
     }
     Entry& entry = entries_.emplace_back();
@@ -108,7 +117,7 @@ class MapCollector {
       }
     } else {
       for (size_t i = 0; i < entries_.size(); ++i) {
-        place((uint64_t{static_cast<uint32_t>(hashKey(entries_[i].*kKey))} << 32) | (i + 1));
+        place((uint64_t{KeyHash{}(entries_[i].*kKey)} << 32) | (i + 1));
       }
     }
   }

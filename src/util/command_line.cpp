@@ -17,6 +17,22 @@ constexpr option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// For a long option getopt_long refused as unknown: the options it could
+// have been short for, when there are two or more of them ("--h": "--help",
+// "--html"), else empty.
+std::string possibleMeanings(std::string_view typed) {
+  const std::string_view name = typed.substr(2, typed.find('=') - 2);
+  if (name.empty()) return {};
+  std::string meanings;
+  int count = 0;
+  for (const option& known : kOptions) {
+    if (known.name == nullptr || !std::string_view(known.name).starts_with(name)) continue;
+    meanings.append(" '--").append(known.name).append("'");
+    ++count;
+  }
+  return count >= 2 ? meanings : std::string();
+}
+
 std::string tryHelp(std::string message, std::string_view program) {
   message.append("; try '").append(program).append(" --help'");
   return message;
@@ -79,6 +95,10 @@ Result<CommandLine> parseCommandLine(int argc, char** argv, std::string_view pro
           const std::string name = typed.substr(0, typed.find('='));
           if (optopt != 0) {
             return Error(tryHelp("option '" + name + "' doesn't allow an argument", program));
+          }
+          if (const std::string meanings = possibleMeanings(typed); !meanings.empty()) {
+            return Error(
+                tryHelp("option '" + name + "' is ambiguous; possibilities:" + meanings, program));
           }
           return Error(tryHelp("unrecognized option '" + name + "'", program));
         }

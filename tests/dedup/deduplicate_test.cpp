@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "dedup/merge.h"
 #include "test_records.h"
-#include "util/text.h"
-#include "util/timestamp.h"
 
 namespace scan_report {
 namespace {
@@ -268,16 +268,82 @@ TEST_F(DeduplicateTest, LargeGroupMergesEveryRecord) {
   EXPECT_EQ(map.devices()[0]->ScanCount, kRecords);
 }
 
-// The incremental fold must give what merging pair by pair gives. Random
-// records with few distinct values make ties, shared keys and equal rendering
-// lengths common.
-TEST_F(DeduplicateTest, MatchesPairwiseMergesInFileOrder) {
+// An independent model of the rules, for the randomized check below: plain
+// sets, maps and loops, with the few texts' trims, instants and rendering
+// lengths written out by hand rather than computed by the code under test.
+struct ModelDevice {
+  std::string_view id, primaryIP, sysName, sysDescr, lastSeen, lastScanID, firstSeen;
+  std::string_view vendor, deviceType, model, serialNumber;
+  std::string_view detectionMethod, identityMethod;
+  int64_t scanCount = 0, confidenceScore = 0, identityConfidence = 0;
+  std::vector<std::string_view> ips, macs;                  // as given, until merged
+  std::map<std::string_view, std::string_view> interfaces;  // key -> interface name
+  std::map<std::string_view, std::string_view> snmp;        // address -> value as text
+};
+
+// Each time the test uses, by the order of its instant; 0 is the zero time
+// that empty and unreadable texts read as.
+int instantRank(std::string_view time) {
+  static const std::map<std::string_view, int> kRanks = {
+      {"", 0},
+      {"bad", 0},
+      {"2024-01-01T00:00:00Z", 1},
+      {"2024-01-01T02:00:00+02:00", 1},  // the same instant
+      {"2024-01-02T00:00:00Z", 2},
+      {"2024-01-03T00:00:00Z", 3}};
+  return kRanks.at(time);
+}
+
+bool isKnown(std::string_view vendorOrType) {
+  return !vendorOrType.empty() && vendorOrType != "unknown";
+}
+
+ModelDevice modelMerge(const ModelDevice& older, const ModelDevice& newer) {
+  ModelDevice merged = newer;
+  // Both lists' addresses, each once, sorted.
+  const auto unite = [](const auto& a, const auto& b) {
+    std::set<std::string_view> both(a.begin(), a.end());
+    both.insert(b.begin(), b.end());
+    return std::vector<std::string_view>(both.begin(), both.end());
+  };
+  merged.ips = unite(older.ips, newer.ips);
+  merged.macs = unite(older.macs, newer.macs);
+  for (const auto& [key, name] : older.interfaces) merged.interfaces.try_emplace(key, name);
+  for (const auto& [ip, text] : older.snmp) {
+    auto found = merged.snmp.find(ip);
+    if (found == merged.snmp.end() || text.size() > found->second.size()) merged.snmp[ip] = text;
+  }
+  if (instantRank(older.firstSeen) < instantRank(newer.firstSeen)) {
+    merged.firstSeen = older.firstSeen;
+  }
+  merged.scanCount = older.scanCount + newer.scanCount;
+  if (older.confidenceScore > newer.confidenceScore) {
+    merged.confidenceScore = older.confidenceScore;
+    merged.detectionMethod = older.detectionMethod;
+    merged.identityMethod = older.identityMethod;
+    merged.identityConfidence = older.identityConfidence;
+  }
+  if (!isKnown(newer.vendor) && isKnown(older.vendor)) merged.vendor = older.vendor;
+  if (!isKnown(newer.deviceType) && isKnown(older.deviceType)) {
+    merged.deviceType = older.deviceType;
+  }
+  if (newer.model.empty()) merged.model = older.model;
+  if (newer.serialNumber.empty()) merged.serialNumber = older.serialNumber;
+  return merged;
+}
+
+// Random records with few distinct values, so that ties, shared keys and equal
+// rendering lengths are common, deduplicated by the code and by the model.
+TEST_F(DeduplicateTest, MatchesAModelOfTheRules) {
   std::mt19937 random(2024);
   const auto pick = [&random](const auto& options) {
     return options[std::uniform_int_distribution<size_t>(0, std::size(options) - 1)(random)];
   };
-  const std::string_view names[] = {"a", "b", " a", "c", "", " "};
+  // Names with their trimmed form.
+  const std::pair<std::string_view, std::string_view> names[] = {
+      {"a", "a"}, {"b", "b"}, {" a", "a"}, {"c", "c"}, {"", ""}, {" ", ""}};
   const std::string_view ips[] = {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.10", ""};
+  const std::string_view macs[] = {"aa:00", "AA:00", "bb:01", ""};
   const std::string_view times[] = {"2024-01-01T00:00:00Z",
                                     "2024-01-01T02:00:00+02:00",
                                     "2024-01-02T00:00:00Z",
@@ -286,66 +352,103 @@ TEST_F(DeduplicateTest, MatchesPairwiseMergesInFileOrder) {
                                     "bad"};
   const std::string_view values[] = {"", "unknown", "V1", "V2"};
   const std::string_view keysOfInterfaces[] = {"e0", "e1", "e2"};
+  // SNMP values are texts, whose rendering is the text itself.
+  std::map<GenericValue, std::string_view> snmpTexts;
   std::vector<GenericValue> snmpValues;
   for (std::string_view text : {"x", "y", "xy", "yz", "xyz"}) {
     snmpValues.push_back(lists_.tape().string(text).value());
+    snmpTexts[snmpValues.back()] = text;
   }
   std::deque<std::vector<std::string_view>> addressLists;
   std::deque<std::vector<InterfaceEntry>> interfaceLists;
   std::deque<std::vector<SnmpEntry>> snmpLists;
   std::deque<std::string> texts;
 
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 300; ++round) {
     database_.Devices.clear();
+    std::vector<std::string_view> trimmedNames;
+    std::vector<ModelDevice> models;
     const int records = std::uniform_int_distribution<int>(1, 12)(random);
     for (int i = 0; i < records; ++i) {
-      Device& d = add(pick(names), pick(ips), pick(times), texts.emplace_back(std::to_string(i)));
+      const auto& [name, trimmed] = pick(names);
+      trimmedNames.push_back(trimmed);
+      const std::string_view id = texts.emplace_back(std::to_string(i));
+      Device& d = add(name, pick(ips), pick(times), id);
       auto& addresses = addressLists.emplace_back();
+      auto& macAddresses = addressLists.emplace_back();
       auto& interfaces = interfaceLists.emplace_back();
       auto& snmp = snmpLists.emplace_back();
       for (int k = random() % 4; k > 0; --k) addresses.push_back(pick(ips));
+      for (int k = random() % 3; k > 0; --k) macAddresses.push_back(pick(macs));
       for (std::string_view key : keysOfInterfaces) {
-        if (random() % 2) interfaces.push_back({key, {d.ID, "", "", ""}});
+        if (random() % 2) interfaces.push_back({key, {id, "", "", ""}});
       }
       for (std::string_view ip : ips) {
         if (random() % 2) snmp.push_back({ip, pick(snmpValues)});
       }
       d.AllIPs = addresses;
-      d.MACAddresses = addresses;
+      d.MACAddresses = macAddresses;
       d.Interfaces = interfaces;
       d.SNMPDataByIP = snmp;
       d.Vendor = pick(values);
       d.DeviceType = pick(values);
       d.Model = pick(values);
+      d.SerialNumber = pick(values);
+      d.SysDescr = texts.emplace_back("descr " + std::to_string(i));
+      d.LastScanID = texts.emplace_back("scan " + std::to_string(i));
       d.FirstSeen = pick(times);
       d.ScanCount = random() % 5;
       d.ConfidenceScore = random() % 3;
-      d.DetectionMethod = d.ID;
+      d.DetectionMethod = texts.emplace_back("detection " + std::to_string(i));
+      d.IdentityMethod = texts.emplace_back("identity " + std::to_string(i));
+      d.IdentityConfidence = random() % 100;
+
+      ModelDevice& m = models.emplace_back();
+      m.id = d.ID;
+      m.primaryIP = d.PrimaryIP;
+      m.sysName = d.SysName;
+      m.sysDescr = d.SysDescr;
+      m.lastSeen = d.LastSeen;
+      m.lastScanID = d.LastScanID;
+      m.firstSeen = d.FirstSeen;
+      m.vendor = d.Vendor;
+      m.deviceType = d.DeviceType;
+      m.model = d.Model;
+      m.serialNumber = d.SerialNumber;
+      m.detectionMethod = d.DetectionMethod;
+      m.identityMethod = d.IdentityMethod;
+      m.scanCount = d.ScanCount;
+      m.confidenceScore = d.ConfidenceScore;
+      m.identityConfidence = d.IdentityConfidence;
+      m.ips = addresses;
+      m.macs = macAddresses;
+      for (const InterfaceEntry& e : interfaces) m.interfaces[e.key] = e.value.Name;
+      for (const SnmpEntry& e : snmp) m.snmp[e.ip] = snmpTexts.at(e.value);
     }
 
-    // The reference: pairwise merges, groups in order of first appearance,
-    // later keys replacing earlier ones.
-    MergeStorage storage;
+    // The model: unnamed records under their address, later ones replacing
+    // earlier ones; named ones merged per trimmed name in file order, the
+    // strictly later sighting being the newer side; then the groups, in order
+    // of their names' first appearance, replacing whatever has their address.
+    std::map<std::string_view, ModelDevice> expected;
     std::vector<std::string_view> groupOrder;
-    std::map<std::string_view, Device> groups;
-    std::map<std::string_view, Device> expected;
-    for (const DeviceEntry& entry : database_.Devices) {
-      const Device& d = entry.device;
-      const std::string_view name = trimWhiteSpace(d.SysName);
-      if (name.empty()) {
-        expected[d.PrimaryIP] = d;
+    std::map<std::string_view, ModelDevice> groups;
+    for (size_t i = 0; i < models.size(); ++i) {
+      const ModelDevice& record = models[i];
+      if (trimmedNames[i].empty()) {
+        expected[record.primaryIP] = record;
         continue;
       }
-      auto [it, isNew] = groups.try_emplace(name, d);
+      auto [group, isNew] = groups.try_emplace(trimmedNames[i], record);
       if (isNew) {
-        groupOrder.push_back(name);
-      } else if (parseTimestamp(d.LastSeen).after(parseTimestamp(it->second.LastSeen))) {
-        it->second = mergeDevices(it->second, d, storage);
+        groupOrder.push_back(trimmedNames[i]);
+      } else if (instantRank(record.lastSeen) > instantRank(group->second.lastSeen)) {
+        group->second = modelMerge(group->second, record);
       } else {
-        it->second = mergeDevices(d, it->second, storage);
+        group->second = modelMerge(record, group->second);
       }
     }
-    for (std::string_view name : groupOrder) expected[groups[name].PrimaryIP] = groups[name];
+    for (std::string_view name : groupOrder) expected[groups[name].primaryIP] = groups[name];
 
     const DeviceMap map = deduplicateDevices(database_);
     ASSERT_EQ(map.size(), expected.size()) << round;
@@ -353,26 +456,31 @@ TEST_F(DeduplicateTest, MatchesPairwiseMergesInFileOrder) {
     for (const auto& [ip, want] : expected) {
       const Device& got = *map.devices()[i++];
       SCOPED_TRACE(::testing::Message() << "round " << round << " ip " << ip);
-      EXPECT_EQ(got.ID, want.ID);
-      EXPECT_EQ(got.PrimaryIP, want.PrimaryIP);
-      EXPECT_EQ(got.LastSeen, want.LastSeen);
-      EXPECT_EQ(got.FirstSeen, want.FirstSeen);
-      EXPECT_EQ(got.Vendor, want.Vendor);
-      EXPECT_EQ(got.DeviceType, want.DeviceType);
-      EXPECT_EQ(got.Model, want.Model);
-      EXPECT_EQ(got.ScanCount, want.ScanCount);
-      EXPECT_EQ(got.ConfidenceScore, want.ConfidenceScore);
-      EXPECT_EQ(got.DetectionMethod, want.DetectionMethod);
-      EXPECT_TRUE(std::ranges::equal(got.AllIPs, want.AllIPs));
-      EXPECT_TRUE(std::ranges::equal(got.MACAddresses, want.MACAddresses));
-      std::map<std::string_view, std::string_view> gotInterfaces, wantInterfaces;
+      EXPECT_EQ(got.ID, want.id);
+      EXPECT_EQ(got.PrimaryIP, want.primaryIP);
+      EXPECT_EQ(got.SysName, want.sysName);
+      EXPECT_EQ(got.SysDescr, want.sysDescr);
+      EXPECT_EQ(got.LastSeen, want.lastSeen);
+      EXPECT_EQ(got.LastScanID, want.lastScanID);
+      EXPECT_EQ(got.FirstSeen, want.firstSeen);
+      EXPECT_EQ(got.Vendor, want.vendor);
+      EXPECT_EQ(got.DeviceType, want.deviceType);
+      EXPECT_EQ(got.Model, want.model);
+      EXPECT_EQ(got.SerialNumber, want.serialNumber);
+      EXPECT_EQ(got.ScanCount, want.scanCount);
+      EXPECT_EQ(got.ConfidenceScore, want.confidenceScore);
+      EXPECT_EQ(got.DetectionMethod, want.detectionMethod);
+      EXPECT_EQ(got.IdentityMethod, want.identityMethod);
+      EXPECT_EQ(got.IdentityConfidence, want.identityConfidence);
+      EXPECT_TRUE(std::ranges::equal(got.AllIPs, want.ips));
+      EXPECT_TRUE(std::ranges::equal(got.MACAddresses, want.macs));
+      std::map<std::string_view, std::string_view> gotInterfaces, gotSnmp;
       for (const InterfaceEntry& e : got.Interfaces) gotInterfaces[e.key] = e.value.Name;
-      for (const InterfaceEntry& e : want.Interfaces) wantInterfaces[e.key] = e.value.Name;
-      EXPECT_EQ(gotInterfaces, wantInterfaces);
-      std::map<std::string_view, GenericValue> gotSnmp, wantSnmp;
-      for (const SnmpEntry& e : got.SNMPDataByIP) gotSnmp[e.ip] = e.value;
-      for (const SnmpEntry& e : want.SNMPDataByIP) wantSnmp[e.ip] = e.value;
-      EXPECT_EQ(gotSnmp, wantSnmp);
+      for (const SnmpEntry& e : got.SNMPDataByIP) gotSnmp[e.ip] = snmpTexts.at(e.value);
+      EXPECT_EQ(gotInterfaces, want.interfaces);
+      EXPECT_EQ(got.Interfaces.size(), want.interfaces.size());
+      EXPECT_EQ(gotSnmp, want.snmp);
+      EXPECT_EQ(got.SNMPDataByIP.size(), want.snmp.size());
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -252,25 +253,56 @@ TEST_F(MergeTest, SnmpValueOfOlderWinsOnlyWithStrictlyLongerRendering) {
   EXPECT_EQ(merged.SNMPDataByIP[1].value, empty.value());
 }
 
-TEST_F(MergeTest, LeavesBothArgumentsUnchanged) {
-  Device older;
-  older.AllIPs = lists_.texts({"10.0.0.9", "10.0.0.1"});
-  older.Interfaces = lists_.interfaces({{"eth0", {"old", "", "", ""}}});
-  older.ScanCount = 2;
-  Device newer;
-  newer.AllIPs = lists_.texts({"10.0.0.5"});
-  newer.Interfaces = lists_.interfaces({{"eth0", {"new", "", "", ""}}});
-  newer.ScanCount = 3;
-  const Device olderBefore = older;
-  const Device newerBefore = newer;
-  const Device merged = merge(older, newer);
-  EXPECT_EQ(asStrings(older.AllIPs), (std::vector<std::string>{"10.0.0.9", "10.0.0.1"}));
-  EXPECT_EQ(older.AllIPs.data(), olderBefore.AllIPs.data());
-  EXPECT_EQ(older.Interfaces[0].value.Name, "old");
-  EXPECT_EQ(newer.Interfaces[0].value.Name, "new");
-  EXPECT_EQ(older.ScanCount, 2);
-  EXPECT_EQ(newer.ScanCount, 3);
-  EXPECT_NE(merged.AllIPs.data(), newerBefore.AllIPs.data());
+// The arguments' lists are views that the result must not share: its lists
+// are its own, and stay as merged when the arguments' lists change or go.
+TEST_F(MergeTest, ResultListsAreItsOwn) {
+  const GenericValue value = lists_.tape().string("v").value();
+  struct Case {
+    bool olderHasLists, newerHasLists;
+    std::vector<std::string> ips, interfaceKeys, snmpIps;
+  };
+  const Case cases[] = {
+      {true,
+       true,
+       {"10.0.0.1", "10.0.0.5", "10.0.0.9"},
+       {"eth0", "eth1"},
+       {"10.0.0.5", "10.0.0.9"}},
+      {true, false, {"10.0.0.1", "10.0.0.9"}, {"eth1"}, {"10.0.0.9"}},
+      {false, true, {"10.0.0.5"}, {"eth0"}, {"10.0.0.5"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string_view> olderIps = {"10.0.0.9", "10.0.0.1"}, newerIps = {"10.0.0.5"};
+    std::vector<InterfaceEntry> olderInterfaces = {{"eth1", {"old-eth1", "", "", ""}}};
+    std::vector<InterfaceEntry> newerInterfaces = {{"eth0", {"new-eth0", "", "", ""}}};
+    std::vector<SnmpEntry> olderSnmp = {{"10.0.0.9", value}}, newerSnmp = {{"10.0.0.5", value}};
+    Device older;
+    if (c.olderHasLists) {
+      older.AllIPs = older.MACAddresses = olderIps;
+      older.Interfaces = olderInterfaces;
+      older.SNMPDataByIP = olderSnmp;
+    }
+    Device newer;
+    if (c.newerHasLists) {
+      newer.AllIPs = newer.MACAddresses = newerIps;
+      newer.Interfaces = newerInterfaces;
+      newer.SNMPDataByIP = newerSnmp;
+    }
+    const Device merged = merge(older, newer);
+    std::fill(olderIps.begin(), olderIps.end(), "x");
+    std::fill(newerIps.begin(), newerIps.end(), "x");
+    olderInterfaces[0].key = newerInterfaces[0].key = "x";
+    olderSnmp[0].ip = newerSnmp[0].ip = "x";
+
+    EXPECT_EQ(asStrings(merged.AllIPs), c.ips);
+    EXPECT_EQ(asStrings(merged.MACAddresses), c.ips);
+    std::vector<std::string> keys, snmpIps;
+    for (const InterfaceEntry& e : merged.Interfaces) keys.emplace_back(e.key);
+    for (const SnmpEntry& e : merged.SNMPDataByIP) snmpIps.emplace_back(e.ip);
+    std::sort(keys.begin(), keys.end());
+    std::sort(snmpIps.begin(), snmpIps.end());
+    EXPECT_EQ(keys, c.interfaceKeys);
+    EXPECT_EQ(snmpIps, c.snmpIps);
+  }
 }
 
 }  // namespace

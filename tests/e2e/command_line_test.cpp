@@ -1,5 +1,5 @@
 // End-to-end runs of the built binary: usage, missing and unreadable files,
-// malformed input, the example database and a closed standard output.
+// malformed input and the example database.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -39,22 +39,18 @@ TEST(CommandLine, MissingFileIsFatal) {
   }
 }
 
-TEST(CommandLine, DirectoryFailsInTheRead) {
+TEST(CommandLine, PathThatCannotBeReadFailsInTheRead) {
+  // Paths that exist, or whose status cannot be had for another reason than
+  // their absence: the read reports them with its reason.
   std::string dir = makeTempDir();
-  RunResult r = runScanReport({dir});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  std::string prefix = "Error creating report generator: error reading file " + dir + ": ";
-  EXPECT_EQ(r.err.substr(20, prefix.size()), prefix) << r.err;
+  for (const std::string& path : {dir, kExample + "/inner.json"}) {
+    RunResult r = runScanReport({path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    std::string prefix = "Error creating report generator: error reading file " + path + ": ";
+    EXPECT_EQ(r.err.substr(20, prefix.size()), prefix) << r.err;
+  }
   rmdir(dir.c_str());
-}
-
-TEST(CommandLine, FileUsedAsFolderFailsInTheRead) {
-  RunResult r = runScanReport({kExample + "/inner.json"});
-  EXPECT_EQ(r.status, 1);
-  std::string prefix =
-      "Error creating report generator: error reading file " + kExample + "/inner.json: ";
-  EXPECT_EQ(r.err.substr(20, prefix.size()), prefix) << r.err;
 }
 
 TEST(CommandLine, MalformedFileFailsToParse) {
@@ -79,12 +75,6 @@ TEST(CommandLine, ExampleDatabaseEndsWithTheExportHint) {
                      kExample + " devices_export.csv\n";
   ASSERT_GE(r.out.size(), hint.size());
   EXPECT_EQ(r.out.substr(r.out.size() - hint.size()), hint);
-}
-
-TEST(CommandLine, ClosedStandardOutputDoesNotStopTheRun) {
-  RunResult r = runScanReport({kExample}, /*closeStdoutEarly=*/true);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "export/output_sink.h"
 #include "run_binary.h"
 
 namespace scan_report::testing {
@@ -127,19 +128,34 @@ TEST(Export, PathThatCannotBeCreatedFailsBeforeAnythingIsWritten) {
 }
 
 TEST(Export, FullDeviceFailsTheRun) {
-  // A short file sits whole in the buffer until the final flush; a longer one
-  // fails on the record that overflows the buffer.
+  // A file that fits in the export's buffer sits there whole until the final
+  // flush; a longer one fails on the record that overflows the buffer.
+  ScratchDir dir;
+  const std::string large = dir.file("large.json");
+  // Each record holds at least 24 bytes, so this is several buffers long.
+  const size_t records = OutputSink::kBufferSize / 8;
+  std::string json = R"({"devices": {)";
+  for (size_t i = 0; i < records; ++i) {
+    const std::string ip = "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+    json += (i ? ", " : "") + ("\"" + ip + R"(": {"primary_ip": ")" + ip + "\"}");
+  }
+  writeFile(large, json + "}}");
+
   struct Case {
     std::string database;
-    std::string message;
+    size_t csvSize;
   };
   const Case cases[] = {
-      {kFixture, "Error exporting to CSV: error writing CSV file: "},
-      {kExample, "Error exporting to CSV: error writing CSV record: "},
+      {kFixture, readFile(kExpectedCsv).size()},
+      {kExample, readFile(kSource + "/tests/e2e/golden/example_export.csv").size()},
+      {large, records * 24},  // at least
   };
   for (const Case& c : cases) {
     RunResult r = runScanReport({c.database, "/dev/full"});
-    expectExportFailure(r, "/dev/full", c.message);
+    expectExportFailure(r, "/dev/full",
+                        c.csvSize <= OutputSink::kBufferSize
+                            ? "Error exporting to CSV: error writing CSV file: "
+                            : "Error exporting to CSV: error writing CSV record: ");
   }
 }
 

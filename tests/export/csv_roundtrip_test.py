@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Exports a database with the built binary and reads the CSV back with Python's
 csv module, an independent reader of the format: every field must come back as
-the value the export meant to write.
+the value the export meant to write. With --safe-csv, every text field that
+begins with a formula character must come back behind one apostrophe, and every
+other field unchanged.
 
 usage: csv_roundtrip_test.py SCAN_REPORT_BINARY DATABASE_JSON
 (the database is tests/export/testdata/export_db.json)
@@ -33,32 +35,51 @@ EXPECTED = [
 ]
 
 
-def main():
-    binary, database = sys.argv[1], sys.argv[2]
+NUMBER_COLUMNS = {"Scan_Count", "Confidence_Score", "Interface_Count"}
+FORMULA_STARTS = ("=", "+", "-", "@", "\t", "\r")
+
+
+def guarded(record):
+    return [field if name in NUMBER_COLUMNS or not field.startswith(FORMULA_STARTS)
+            else "'" + field for name, field in zip(HEADER, record)]
+
+
+def export(binary, database, options):
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, "out.csv")
-        run = subprocess.run([binary, database, out], stdout=subprocess.DEVNULL,
+        run = subprocess.run([binary, *options, database, out], stdout=subprocess.DEVNULL,
                              stderr=subprocess.PIPE, check=False)
         if run.returncode != 0:
             sys.exit("export failed with status %d: %s" % (run.returncode, run.stderr))
         with open(out, newline="", encoding="utf-8") as f:
-            rows = list(csv.reader(f, strict=True))
+            return list(csv.reader(f, strict=True))
 
+
+def compare(rows, expected, label):
     failures = []
     if rows[:1] != [HEADER]:
         failures.append("header: %r" % (rows[:1],))
-    if len(rows) - 1 != len(EXPECTED):
-        failures.append("%d records, expected %d" % (len(rows) - 1, len(EXPECTED)))
-    for number, (got, want) in enumerate(zip(rows[1:], EXPECTED), start=1):
+    if len(rows) - 1 != len(expected):
+        failures.append("%d records, expected %d" % (len(rows) - 1, len(expected)))
+    for number, (got, want) in enumerate(zip(rows[1:], expected), start=1):
         if len(got) != 16:
             failures.append("record %d has %d fields" % (number, len(got)))
         for column, (g, w) in enumerate(zip(got, want)):
             if g != w:
                 failures.append("record %d, %s: got %r, expected %r" %
                                 (number, HEADER[column], g, w))
+    return [label + failure for failure in failures]
+
+
+def main():
+    binary, database = sys.argv[1], sys.argv[2]
+    failures = []
+    failures += compare(export(binary, database, []), EXPECTED, "")
+    failures += compare(export(binary, database, ["--safe-csv"]),
+                        [guarded(record) for record in EXPECTED], "--safe-csv: ")
     if failures:
         sys.exit("\n".join(failures))
-    print("%d records read back unchanged" % len(EXPECTED))
+    print("%d records read back unchanged, plain and guarded" % len(EXPECTED))
 
 
 if __name__ == "__main__":

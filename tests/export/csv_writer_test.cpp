@@ -88,6 +88,72 @@ TEST(CsvField, QuotesExactlyWhereAReaderWouldMisreadTheField) {
   }
 }
 
+// The word-at-a-time scan and the byte table must agree on every byte value,
+// wherever in a word (or in the tail after the last whole word) it stands.
+TEST(CsvField, WordScanAgreesWithTheByteTableAtEveryOffset) {
+  for (int value = 0; value < 256; ++value) {
+    const auto byte = static_cast<unsigned char>(value);
+    // Leading white space quotes a field too, so the first offset expects that as well.
+    const bool leadingWhiteSpace = byte == ' ' || (byte >= '\t' && byte <= '\r');
+    for (size_t offset = 0; offset < 19; ++offset) {
+      std::string field(19, 'a');
+      field[offset] = static_cast<char>(byte);
+      const bool expected = csvByteForcesQuotes(byte) || (offset == 0 && leadingWhiteSpace);
+      EXPECT_EQ(csvFieldNeedsQuotes(field), expected) << "byte " << value << " at " << offset;
+    }
+  }
+  int forcing = 0;
+  for (int value = 0; value < 256; ++value) forcing += csvByteForcesQuotes(value) ? 1 : 0;
+  EXPECT_EQ(forcing, 4);
+}
+
+// With the formula guard, a spreadsheet sees these fields as text: the
+// apostrophe goes in front, then the field is quoted by the usual rule.
+TEST(CsvField, FormulaGuardPrefixesFieldsASpreadsheetWouldEvaluate) {
+  const QuotingCase cases[] = {
+      {"=HYPERLINK(\"http://x.test/\",\"open\")",
+       "\"'=HYPERLINK(\"\"http://x.test/\"\",\"\"open\"\")\""},
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+      {"=1+1", "'=1+1"},
+      {"+1", "'+1"},
+      {"-2+3", "'-2+3"},
+      {"-5", "'-5"},
+      {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+      {"=", "'="},
+      {"=a,b", "\"'=a,b\""},
+      // Behind the apostrophe a tab no longer leads, so it needs no quotes;
+      // a carriage return still does.
+      {"\t=1", "'\t=1"},
+      {"\r=1", "\"'\r=1\""},
+      {"\r\n", "\"'\r\n\""},
+      // Anything else is written as without the guard.
+      {"", ""},
+      {"a=b", "a=b"},
+      {"'=already", "'=already"},
+      {" =1", "\" =1\""},
+      {"\xC2\xA0=1", "\"\xC2\xA0=1\""},
+      {"\xEF\xBC\x9Dx", "\xEF\xBC\x9Dx"},  // a full-width equals sign
+      {"\\.", "\"\\.\""},
+      {"10.0.0.1", "10.0.0.1"},
+  };
+  const CsvOptions guard{.guardFormulas = true};
+  for (const QuotingCase& c : cases) {
+    std::string guarded = "<", plain = "<";
+    appendCsvField(guarded, c.field, guard);
+    appendCsvField(plain, c.field, CsvOptions{});
+    EXPECT_EQ(guarded, "<" + c.written) << "field: " << c.field;
+    EXPECT_EQ(csvFieldLooksLikeFormula(c.field), guarded != plain) << "field: " << c.field;
+  }
+}
+
+TEST(CsvRecord, FormulaGuardLeavesIntegersAlone) {
+  CsvRecord record(CsvOptions{.guardFormulas = true});
+  record.addField("-x");
+  record.addInt(-3);
+  record.addField("+y");
+  EXPECT_EQ(record.finish(), "'-x,-3,'+y\n");
+}
+
 TEST(CsvRecord, JoinsFieldsWithCommasAndEndsWithALineFeed) {
   CsvRecord record;
   record.addField("a");

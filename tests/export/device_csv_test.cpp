@@ -135,7 +135,7 @@ TEST(DeviceCsv, WriteFailuresNameWhatWasBeingWritten) {
     // The header fits in the buffer, so only the record that overflows it fails.
     EXPECT_FALSE(writer.writeHeader());
     Device d;
-    const std::string longName(5000, 'n');
+    const std::string longName(OutputSink::kBufferSize, 'n');
     d.SysName = longName;
     const auto error = writer.writeDevice(d);
     ASSERT_TRUE(error);
@@ -145,7 +145,7 @@ TEST(DeviceCsv, WriteFailuresNameWhatWasBeingWritten) {
   }
   {
     OutputSink sink = OutputSink::toDescriptor(fd);
-    ASSERT_TRUE(sink.write(std::string(4090, 'x')));
+    ASSERT_TRUE(sink.write(std::string(OutputSink::kBufferSize - 6, 'x')));
     const auto error = DeviceCsvWriter(sink).writeHeader();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message().rfind("error writing CSV header: ", 0), 0u) << error->message();

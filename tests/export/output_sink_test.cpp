@@ -41,8 +41,9 @@ TEST(OutputSink, StringSinkTakesEverythingAtOnce) {
   std::string out;
   OutputSink sink = OutputSink::toString(&out);
   EXPECT_TRUE(sink.write("head\n"));
-  EXPECT_TRUE(sink.write(std::string(10000, 'x')));
-  EXPECT_EQ(out, "head\n" + std::string(10000, 'x'));
+  const std::string large(2 * OutputSink::kBufferSize + 100, 'x');
+  EXPECT_TRUE(sink.write(large));
+  EXPECT_EQ(out, "head\n" + large);
   EXPECT_TRUE(sink.flush());
   EXPECT_FALSE(sink.error());
 }
@@ -51,18 +52,19 @@ TEST(OutputSink, FileGetsBytesOnlyWhenTheBufferFillsOrIsFlushed) {
   TempFile file;
   ASSERT_GE(file.fd(), 0);
   OutputSink sink = OutputSink::toDescriptor(file.fd());
-  const std::string first(4000, 'a'), second(200, 'b');
+  constexpr size_t kBuffer = OutputSink::kBufferSize;
+  const std::string first(kBuffer - 96, 'a'), second(200, 'b');
 
   ASSERT_TRUE(sink.write(first));
   EXPECT_EQ(file.contents(), "");
-  // The buffer fills at 4096 bytes and goes out whole; the rest waits.
+  // The buffer fills and goes out whole; the rest waits.
   ASSERT_TRUE(sink.write(second));
   EXPECT_EQ(file.contents(), first + second.substr(0, 96));
   ASSERT_TRUE(sink.flush());
   EXPECT_EQ(file.contents(), first + second);
 
   // With the buffer empty, a write larger than the buffer goes straight out.
-  const std::string large(10000, 'c');
+  const std::string large(2 * kBuffer + 100, 'c');
   ASSERT_TRUE(sink.write(large));
   EXPECT_EQ(file.contents(), first + second + large);
   ASSERT_TRUE(sink.write("tail"));
@@ -91,7 +93,7 @@ TEST(OutputSink, RefusalShowsWhenOutputMustReachTheFileAndIsKept) {
   }
   {
     OutputSink sink = OutputSink::toDescriptor(fd);
-    EXPECT_TRUE(sink.write(std::string(4000, 'a')));
+    EXPECT_TRUE(sink.write(std::string(OutputSink::kBufferSize - 96, 'a')));
     EXPECT_FALSE(sink.write(std::string(200, 'b')));
     EXPECT_TRUE(sink.error());
   }

@@ -1,16 +1,49 @@
 // Fuzz target: the whole tool on the fuzzer's bytes, in memory. Loads the bytes
 // as a database, prints the report into a buffer and exports the CSV into a
 // buffer (tests/pipeline/run_pipeline.h, which the regression tests share).
+// The terminal filter runs over the raw bytes and over the report.
 // Any crash, hang, leak or sanitizer report is a bug.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "../pipeline/run_pipeline.h"
+#include "util/terminal_text.h"
+#include "util/writer.h"
+
+namespace {
+
+bool isControlAt(std::string_view text, size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if ((c < 0x20 && c != '\n') || c == 0x7F) return true;
+  return c == 0xC2 && i + 1 < text.size() &&
+         (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+}
+
+// What the terminal is shown: no control character gets through, the text
+// never grows, a second pass changes nothing, and the writer's filtering in
+// pieces agrees with filtering the whole text at once.
+void checkTerminalFilter(std::string_view text) {
+  const std::string shown = scan_report::terminalSafe(text);
+  if (shown.size() > text.size()) __builtin_trap();
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (isControlAt(shown, i)) __builtin_trap();
+  }
+  if (scan_report::terminalSafe(shown) != shown) __builtin_trap();
+  std::string pieces;
+  scan_report::Writer::toString(&pieces, scan_report::Writer::Controls::kShowAsQuestionMarks)
+      .print(text);
+  if (pieces != shown) __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const scan_report::testing::PipelineRun run = scan_report::testing::runPipeline(
-      std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const scan_report::testing::PipelineRun run = scan_report::testing::runPipeline(bytes);
   if (run.csvError) __builtin_trap();  // a string sink never fails
+  checkTerminalFilter(bytes);
+  checkTerminalFilter(run.report);
   return 0;
 }

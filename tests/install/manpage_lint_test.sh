@@ -7,7 +7,7 @@ if [ -n "$warnings" ]; then
   echo "$warnings"
   exit 1
 fi
-for section in NAME SYNOPSIS DESCRIPTION "CSV COLUMNS" "EXIT STATUS" DIAGNOSTICS FILES EXAMPLES; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "CSV COLUMNS" "DATABASE KEYS" "EXIT STATUS" DIAGNOSTICS FILES EXAMPLES; do
   grep -q "^\.SH \"\?$section\"\?\$" "$1" || { echo "missing section $section"; exit 1; }
 done
 echo "manual page ok"

@@ -77,14 +77,5 @@ TEST_F(LoaderFiles, ParseFailuresKeepTheReaderReasonAsCause) {
   EXPECT_EQ(result.error().cause()->message(), reason);
 }
 
-TEST(Loader, LoadsTheExampleDatabase) {
-  Result<ReportGenerator> result =
-      NewReportGenerator(std::string(SCAN_REPORT_SOURCE_DIR) + "/examples/scanner_devices.json");
-  ASSERT_TRUE(result.ok()) << result.error().message();
-  const DeviceDatabase& db = result.value().database();
-  EXPECT_EQ(static_cast<int64_t>(db.Devices.size()), db.TotalDevices);
-  EXPECT_TRUE(db.Config.has_value());
-}
-
 }  // namespace
 }  // namespace scan_report

@@ -147,7 +147,15 @@ TEST(Limits, ExtremeNumbersPassThroughMergesReportAndExport) {
   // Merged scan counts stop at the ends of the range instead of wrapping.
   EXPECT_TRUE(contains(run.csv, ",9223372036854775807,9223372036854775807,")) << run.csv;
   EXPECT_TRUE(contains(run.csv, ",-9223372036854775808,-9223372036854775808,")) << run.csv;
-  EXPECT_TRUE(contains(run.report, "9223372036854775807")) << run.report;
+  // The report ranks the saturated sums themselves, not wrapped ones.
+  EXPECT_TRUE(contains(
+      run.report,
+      "🔄 MOST FREQUENTLY SCANNED DEVICES (Top 10)\n"
+      "    1. 10.0.0.1        s                         unknown    (9223372036854775807 scans)\n"
+      "    2. 10.0.0.3        10.0.0.3                  unknown    (-9223372036854775808 scans)\n"
+      "    3. 10.0.0.4        t                         unknown    (-9223372036854775808 scans)\n"
+      "\n"))
+      << run.report;
 }
 
 // `levels` nested arrays or objects around a number.

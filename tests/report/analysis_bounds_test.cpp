@@ -1,6 +1,7 @@
 // The density classes, recommendation tiers and SNMP strategies of the whole
 // report at their bounds: exactly on a bound stays in the lower class, and a
 // value just above it moves up even where it prints the same after rounding.
+// Every class and tier is printed here whole, wording included.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,35 +33,71 @@ std::vector<std::string> linesStartingWith(const std::string& report,
   return found;
 }
 
+// The lines the density decides: its class, with what that means for
+// scanning, and the recommended tier.
+struct DensityClass {
+  const char* name;
+  const char* characteristics;
+};
+const DensityClass kVerySparse = {"Very Sparse",
+                                  "Very low device density - maximum speed settings viable"};
+const DensityClass kSparse = {"Sparse", "Low device density - aggressive scanning possible"};
+const DensityClass kModerate = {"Moderate",
+                                "Balanced density - standard scanning settings work well"};
+const DensityClass kDense = {"Dense", "High device count - moderate scanning speeds optimal"};
+const DensityClass kVeryDense = {"Very Dense",
+                                 "High device concentration - conservative scanning recommended"};
+
+struct Tier {
+  const char* concurrency;
+  const char* timeout;
+  const char* rationale;
+};
+const Tier kSparsestTier = {"100+", "2-3 seconds", "Very sparse - maximum speed settings viable"};
+const Tier kSparseTier = {"70-100", "3-4 seconds",
+                          "Sparse network - aggressive scanning for faster completion"};
+const Tier kModerateTier = {
+    "50-70", "4 seconds",
+    "Moderate density - balanced speed and reliability (your optimal settings)"};
+const Tier kDenseTier = {
+    "25-50", "4-5 seconds",
+    "Dense network - conservative approach to avoid overwhelming infrastructure"};
+
 TEST(AnalysisBounds, DensityClassAndTierAreStrictOnTheUnroundedDensity) {
   struct Case {
     int64_t devices;
     int64_t subnets;
     const char* density;
-    const char* networkClass;
-    const char* concurrency;
+    const DensityClass& densityClass;
+    const Tier& tier;
   };
   const Case cases[] = {
-      {5, 1, "5.0", "Very Sparse", "100+"},
-      {126, 25, "5.0", "Sparse", "70-100"},  // 5.04
-      {6, 1, "6.0", "Sparse", "70-100"},
-      {20, 1, "20.0", "Sparse", "70-100"},
-      {501, 25, "20.0", "Moderate", "50-70"},  // 20.04
-      {50, 1, "50.0", "Moderate", "50-70"},
-      {1251, 25, "50.0", "Dense", "25-50"},  // 50.04
-      {100, 1, "100.0", "Dense", "25-50"},
-      {2501, 25, "100.0", "Very Dense", "25-50"},  // 100.04
-      {101, 1, "101.0", "Very Dense", "25-50"},
+      {1, 1, "1.0", kVerySparse, kSparsestTier},
+      {5, 1, "5.0", kVerySparse, kSparsestTier},
+      {126, 25, "5.0", kSparse, kSparseTier},  // 5.04
+      {6, 1, "6.0", kSparse, kSparseTier},
+      {20, 1, "20.0", kSparse, kSparseTier},
+      {501, 25, "20.0", kModerate, kModerateTier},  // 20.04
+      {50, 1, "50.0", kModerate, kModerateTier},
+      {1251, 25, "50.0", kDense, kDenseTier},  // 50.04
+      {100, 1, "100.0", kDense, kDenseTier},
+      {2501, 25, "100.0", kVeryDense, kDenseTier},  // 100.04
+      {101, 1, "101.0", kVeryDense, kDenseTier},
+      {250, 1, "250.0", kVeryDense, kDenseTier},
   };
   for (const Case& c : cases) {
     const std::string report =
         reportOf(loadText(generatedDatabase(c.devices, c.subnets, 0), "bounds.json"));
-    EXPECT_EQ(linesStartingWith(report, {"   Network Density:", "   Network Classification:",
-                                         "     Recommended Concurrency:"}),
+    EXPECT_EQ(linesStartingWith(
+                  report, {"   Network Density:", "   Network Classification:",
+                           "   Scanning Characteristics:", "     Recommended", "     Rationale:"}),
               (std::vector<std::string>{
                   std::string("   Network Density: ") + c.density + " devices per /24 subnet",
-                  std::string("   Network Classification: ") + c.networkClass,
-                  std::string("     Recommended Concurrency: ") + c.concurrency}))
+                  std::string("   Network Classification: ") + c.densityClass.name,
+                  std::string("   Scanning Characteristics: ") + c.densityClass.characteristics,
+                  std::string("     Recommended Concurrency: ") + c.tier.concurrency,
+                  std::string("     Recommended Timeout: ") + c.tier.timeout,
+                  std::string("     Rationale: ") + c.tier.rationale}))
         << c.devices << " devices in " << c.subnets << " subnets";
   }
 }

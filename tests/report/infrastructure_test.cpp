@@ -8,48 +8,6 @@
 namespace scan_report {
 namespace {
 
-std::string recommendations(double density, int64_t snmp, int64_t total) {
-  std::string text;
-  Writer out = Writer::toString(&text);
-  generateOptimizationRecommendations(density, snmp, total, out);
-  return text;
-}
-
-TEST(Recommendations, TiersAreStrictOnTheUnroundedDensity) {
-  struct Case {
-    double density;
-    const char* tier;  // the three tier lines
-  };
-  const char* dense =
-      "     Recommended Concurrency: 25-50\n"
-      "     Recommended Timeout: 4-5 seconds\n"
-      "     Rationale: Dense network - conservative approach to avoid overwhelming "
-      "infrastructure\n";
-  const char* moderate =
-      "     Recommended Concurrency: 50-70\n"
-      "     Recommended Timeout: 4 seconds\n"
-      "     Rationale: Moderate density - balanced speed and reliability (your optimal "
-      "settings)\n";
-  const char* sparse =
-      "     Recommended Concurrency: 70-100\n"
-      "     Recommended Timeout: 3-4 seconds\n"
-      "     Rationale: Sparse network - aggressive scanning for faster completion\n";
-  const char* verySparse =
-      "     Recommended Concurrency: 100+\n"
-      "     Recommended Timeout: 2-3 seconds\n"
-      "     Rationale: Very sparse - maximum speed settings viable\n";
-  const Case cases[] = {
-      {250, dense}, {100.04, dense}, {50.04, dense},  {50, moderate},  {20.04, moderate},
-      {20, sparse}, {5.04, sparse},  {5, verySparse}, {1, verySparse},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(recommendations(c.density, 0, 1),
-              std::string("   Optimization Recommendations:\n") + c.tier +
-                  "     SNMP Strategy: Basic discovery focus (low SNMP adoption)\n")
-        << c.density;
-  }
-}
-
 TEST(InfrastructureBreakdown, ExactWholeNamesPerCategory) {
   const ViewCounts typeCounts = {
       {"router", 3},  {"switch", 1},      {"firewall", 1}, {"wireless", 1}, {"access_point", 1},

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "report/subnet_counts.h"
@@ -29,6 +31,27 @@ TEST(TopByCount, GreaterCountFirstThenNameByteWiseAndCut) {
   EXPECT_EQ(names(topByCount(counts, 3)), (std::vector<std::string>{"top=9", "Acme=3", "acme=3"}));
   EXPECT_TRUE(topByCount(counts, 0).empty());
   EXPECT_TRUE(topByCount(TextCounts{}, 10).empty());
+}
+
+TEST(TopByCount, NamesWhoseHashesMeetAreCountedApart) {
+  // The count maps with every hash alike: only their comparison of names
+  // keeps near-identical names apart.
+  struct SameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view) const noexcept { return 7; }
+  };
+  std::unordered_map<std::string, int64_t, SameHash, TextCounts::key_equal> owned;
+  std::unordered_map<std::string_view, int64_t, SameHash, ViewCounts::key_equal> viewed;
+  static const std::string_view kNames[] = {"acme", "Acme", "acme ", "acme", "", "acme", "Acme"};
+  for (std::string_view name : kNames) {
+    ++owned[std::string(name)];
+    ++viewed[name];
+  }
+  const std::vector<std::string> expected = {"acme=3", "Acme=2", "=1", "acme =1"};
+  EXPECT_EQ(names(topByCount(owned, 10)), expected);
+  EXPECT_EQ(names(topByCount(viewed, 10)), expected);
+  ASSERT_NE(owned.find(std::string_view("Acme")), owned.end());
+  EXPECT_EQ(owned.find(std::string_view("Acme"))->second, 2);
 }
 
 TEST(KeepTop, AnyOfferOrderGivesTheHeadOfTheFullSort) {

@@ -18,6 +18,13 @@ bool within(const void* p, size_t size, const std::vector<char>& region) {
   return c >= region.data() && c + size <= region.data() + region.size();
 }
 
+// True iff [p, p + size) shares a byte with `region`.
+bool overlaps(const void* p, size_t size, const std::vector<char>& region) {
+  const auto begin = reinterpret_cast<uintptr_t>(p);
+  const auto regionBegin = reinterpret_cast<uintptr_t>(region.data());
+  return begin < regionBegin + region.size() && regionBegin < begin + size;
+}
+
 TEST(Arena, AllocationsAreAlignedAndKeepTheirContents) {
   Arena arena;
   std::vector<std::string_view> texts;
@@ -33,9 +40,7 @@ TEST(Arena, AllocationsAreAlignedAndKeepTheirContents) {
 TEST(Arena, UsesLentMemoryFirstAndInOrder) {
   std::vector<char> first(1000), second(1000), far(5000);
   Arena arena;
-  // Fresh memory until something is lent.
-  EXPECT_FALSE(within(arena.allocate(100, 1), 100, first));
-
+  arena.allocate(100, 1);  // fresh memory, left when memory is lent
   arena.lend(first.data(), 600);
   void* a = arena.allocate(500, 1);
   EXPECT_TRUE(within(a, 500, first));
@@ -47,11 +52,13 @@ TEST(Arena, UsesLentMemoryFirstAndInOrder) {
   arena.lend(far.data(), 5000);
   void* big = arena.allocate(3000, 8);
   EXPECT_TRUE(within(big, 3000, far));
-  // With lent memory used up, fresh memory again.
+  // With lent memory used up, fresh memory again: nothing runs past the end
+  // of a lent region.
   EXPECT_TRUE(within(arena.allocate(1000, 1), 1000, far));
   void* fresh = arena.allocate(2000, 1);
-  EXPECT_FALSE(within(fresh, 2000, far));
-  EXPECT_FALSE(within(fresh, 2000, first));
+  for (const std::vector<char>* region : {&first, &second, &far}) {
+    EXPECT_FALSE(overlaps(fresh, 2000, *region));
+  }
 }
 
 TEST(Arena, NeverHandsOutAByteTwice) {

@@ -1,0 +1,58 @@
+// The parser on its own, for what a single run of the binary cannot show: it
+// starts afresh on every call (getopt keeps its state in globals), it takes
+// both argument forms of a long option, and it leaves argv's order of file
+// names as it was.
+#include "util/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace scan_report {
+namespace {
+
+Result<CommandLine> parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "scan-report");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return parseCommandLine(static_cast<int>(args.size()), argv.data(), "scan-report");
+}
+
+TEST(ParseCommandLine, EveryCallStartsAfresh) {
+  // A call that stopped on an error half-way, then calls whose options and
+  // files sit where the first call's parser would have been.
+  ASSERT_FALSE(parse({"a.json", "--foo", "b.csv"}).ok());
+  for (int round = 0; round < 2; ++round) {
+    Result<CommandLine> line = parse({"db.json", "--json=-", "--html", "r.html", "out.csv",
+                                      "--compare", "old.json", "--safe-csv", "--", "-x"});
+    ASSERT_TRUE(line.ok()) << line.error().message();
+    const CommandLine& l = line.value();
+    EXPECT_EQ(l.files, (std::vector<std::string>{"db.json", "out.csv", "-x"}));
+    EXPECT_EQ(l.jsonFile, "-");
+    EXPECT_EQ(l.htmlFile, "r.html");
+    EXPECT_EQ(l.compareFile, "old.json");
+    EXPECT_TRUE(l.safeCsv);
+    EXPECT_FALSE(l.help);
+    EXPECT_FALSE(l.version);
+
+    Result<CommandLine> plain = parse({"db.json"});
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(plain.value().files, std::vector<std::string>{"db.json"});
+    EXPECT_FALSE(plain.value().safeCsv);
+    EXPECT_FALSE(plain.value().jsonFile.has_value());
+  }
+}
+
+TEST(ParseCommandLine, ArgumentsThatOnlyLookLikeOptionsAreFiles) {
+  // A lone "-" is a positional argument, as in other tools,
+  // and so is an option's argument that begins with '-'.
+  Result<CommandLine> line = parse({"-", "--json", "--odd", "-"});
+  ASSERT_TRUE(line.ok()) << line.error().message();
+  EXPECT_EQ(line.value().files, (std::vector<std::string>{"-", "-"}));
+  EXPECT_EQ(line.value().jsonFile, "--odd");
+}
+
+}  // namespace
+}  // namespace scan_report
