@@ -10,12 +10,15 @@
 #include <ctime>
 #include <initializer_list>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "dedup/deduplicate.h"
 #include "export/csv_export.h"
+#include "export/json_export.h"
 #include "model/loader.h"
+#include "report/changes.h"
 #include "report/report.h"
 #include "util/command_line.h"
 #include "util/format.h"
@@ -123,21 +126,58 @@ int run(int argc, char** argv, std::string& stage) {
   stage = "Error deduplicating devices: ";
   const scan_report::DeviceMap devices = scan_report::deduplicateDevices(generator);
 
+  // The older database is loaded before anything is printed, so a failure to
+  // load it leaves standard output empty.
+  std::optional<scan_report::ReportGenerator> older;
+  scan_report::DeviceMap olderDevices;
+  std::optional<scan_report::DeviceChanges> changes;
+  if (options.compareFile) {
+    stage = "Error loading comparison database: ";
+    auto loadedOlder = scan_report::NewReportGenerator(*options.compareFile);
+    if (!loadedOlder.ok()) {
+      fatal("Error loading comparison database: " + loadedOlder.error().message());
+    }
+    older.emplace(std::move(loadedOlder.value()));
+    olderDevices = scan_report::deduplicateDevices(*older);
+    changes = scan_report::compareDevices(olderDevices, devices);
+  }
+
+  // With the JSON document on standard output, nothing else may go there.
+  const bool jsonToStandardOutput = options.jsonFile && *options.jsonFile == "-";
+  std::string discarded;
+  Writer discard = Writer::toString(&discarded);
+  Writer& console = jsonToStandardOutput ? discard : out;
+
   stage = "Error generating report: ";
-  scan_report::GenerateReport(generator, devices, out);
+  // Counted once, for the report and the JSON export alike.
+  const scan_report::ReportFigures figures = scan_report::computeReportFigures(devices);
+  if (!jsonToStandardOutput) {
+    scan_report::GenerateReport(generator, figures, out);
+    if (changes) scan_report::printChanges(*changes, *options.compareFile, out);
+  }
+  if (options.jsonFile) {
+    stage = "Error writing JSON file: ";
+    std::optional<scan_report::JsonComparison> comparison;
+    if (changes) comparison.emplace(*options.compareFile, *changes);
+    const scan_report::JsonRun run{generator, devices, figures, SCAN_REPORT_VERSION,
+                                   comparison ? &*comparison : nullptr};
+    if (auto error = scan_report::ExportToJSON(run, *options.jsonFile, out)) {
+      fatal("Error writing JSON file: " + error->message());
+    }
+  }
 
   std::string line;
   if (options.files.size() < 2) {
-    out.println("💡 To export to CSV, run:");
+    console.println("💡 To export to CSV, run:");
     line.append("   ").append(program).append(" ").append(jsonFile).append(" devices_export.csv\n");
-    out.print(line);
+    console.print(line);
     return finish(out, 0);
   }
 
   stage = "Error exporting to CSV: ";
   const std::string& csvFile = options.files[1];
   line.append("📁 Exporting devices to CSV: ").append(csvFile).append("\n");
-  out.print(line);
+  console.print(line);
   scan_report::CsvOptions csvOptions;
   csvOptions.guardFormulas = options.safeCsv;
   if (auto error = scan_report::ExportToCSV(generator, devices, csvFile, csvOptions)) {
@@ -146,11 +186,11 @@ int run(int argc, char** argv, std::string& stage) {
   line.assign("✅ Successfully exported ");
   scan_report::appendInt(line, static_cast<int64_t>(devices.size()));
   line.append(" unique devices to ").append(csvFile).append("\n");
-  out.print(line);
+  console.print(line);
   line.assign("   (Deduplicated from ");
   scan_report::appendInt(line, generator.database().TotalDevices);
   line.append(" total device entries)\n");
-  out.print(line);
+  console.print(line);
   return finish(out, 0);
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace scan_report {
 namespace {
@@ -26,6 +28,22 @@ constexpr std::array<unsigned char, 256> kByteClass = [] {
   return table;
 }();
 
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// Nonzero exactly when one of the eight bytes of `word` is below `limit`
+// (at most 0x80).
+constexpr uint64_t byteBelow(uint64_t word, uint64_t limit) {
+  return (word - kOnes * limit) & ~word & kHighBits;
+}
+
+// Whether none of the eight bytes of `word` needs escaping in a document, so
+// long runs of plain text are passed over a word at a time.
+constexpr bool plainInDocument(uint64_t word) {
+  return (byteBelow(word, 0x20) | byteBelow(word ^ (kOnes * '"'), 1) |
+          byteBelow(word ^ (kOnes * '\\'), 1)) == 0;
+}
+
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view text, JsonContext context) {
@@ -33,6 +51,13 @@ void appendJsonString(std::string& out, std::string_view text, JsonContext conte
   out.push_back('"');
   size_t plainFrom = 0;
   for (size_t i = 0; i < text.size(); ++i) {
+    if (!script) {
+      for (uint64_t word; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, 8);
+        if (!plainInDocument(word)) break;
+      }
+      if (i == text.size()) break;
+    }
     const auto byte = static_cast<unsigned char>(text[i]);
     const unsigned char cls = kByteClass[byte];
     if (cls == 0 || (cls == 2 && !script)) continue;

@@ -42,6 +42,10 @@ bool OutputSink::write(std::string_view bytes) {
 }
 
 bool OutputSink::passOn(std::string_view bytes) {
+  if (writer_ != nullptr) {
+    writer_->print(bytes);
+    return true;
+  }
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;

@@ -10,6 +10,11 @@
 // the descriptor.
 //
 // A string sink appends every write to its string and never fails.
+//
+// A writer sink buffers the same way and passes the bytes on to a Writer
+// (util/writer.h), the program's one path to standard output, so an export
+// written to standard output goes out in whole buffers through that path.
+// It fails only as the Writer does.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +23,7 @@
 #include <string_view>
 
 #include "util/error.h"
+#include "util/writer.h"
 
 namespace scan_report {
 
@@ -29,6 +35,8 @@ class OutputSink {
   static OutputSink toDescriptor(int fd) { return OutputSink(fd, nullptr); }
   // Appends all output to `*out`, which must outlive the sink.
   static OutputSink toString(std::string* out) { return OutputSink(-1, out); }
+  // Buffers output for `*writer`, which must outlive the sink.
+  static OutputSink toWriter(Writer* writer) { return OutputSink(-1, nullptr, writer); }
 
   OutputSink(const OutputSink&) = delete;
   OutputSink& operator=(const OutputSink&) = delete;
@@ -45,7 +53,8 @@ class OutputSink {
   const std::optional<Error>& error() const { return error_; }
 
  private:
-  OutputSink(int fd, std::string* out) : fd_(fd), out_(out) {}
+  OutputSink(int fd, std::string* out, Writer* writer = nullptr)
+      : fd_(fd), out_(out), writer_(writer) {}
 
   // Writes all of `bytes` to the file, retrying after interruptions and short
   // writes; records the refusal and returns false on failure.
@@ -53,6 +62,7 @@ class OutputSink {
 
   int fd_;
   std::string* out_;
+  Writer* writer_;
   size_t used_ = 0;
   std::optional<Error> error_;
   char buffer_[kBufferSize];

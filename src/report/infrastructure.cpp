@@ -47,14 +47,10 @@ Tier recommendationTier(double avgDensity) {
   return {"100+", "2-3 seconds", "Very sparse - maximum speed settings viable"};
 }
 
-std::string_view snmpStrategyLine(double snmpPercentage) {
-  if (snmpPercentage > 60) {
-    return "     SNMP Strategy: Enable full fingerprinting (high SNMP adoption)\n";
-  }
-  if (snmpPercentage > 30) {
-    return "     SNMP Strategy: Selective fingerprinting (moderate SNMP adoption)\n";
-  }
-  return "     SNMP Strategy: Basic discovery focus (low SNMP adoption)\n";
+std::string_view snmpStrategy(double snmpPercentage) {
+  if (snmpPercentage > 60) return "Enable full fingerprinting (high SNMP adoption)";
+  if (snmpPercentage > 30) return "Selective fingerprinting (moderate SNMP adoption)";
+  return "Basic discovery focus (low SNMP adoption)";
 }
 
 // Truncates toward zero; values beyond the int64 range (never reached with a
@@ -65,6 +61,11 @@ int64_t truncateToInt(double value) {
   if (value <= -kLimit) return std::numeric_limits<int64_t>::min();
   if (value >= kLimit) return std::numeric_limits<int64_t>::max();
   return static_cast<int64_t>(value);
+}
+
+// Multiply before dividing, as the estimate is defined.
+int64_t expectedDevicesAt(int64_t hosts, double avgDensity) {
+  return truncateToInt(static_cast<double>(hosts) * avgDensity / 254);
 }
 
 struct ScanRate {
@@ -78,52 +79,71 @@ constexpr std::array<ScanRate, 5> kScanRates = {
 
 }  // namespace
 
-void analyzeInfrastructureTypes(const ViewCounts& typeCounts, int64_t totalDevices, Writer& out) {
-  int64_t infrastructureDevices = 0;
-  int64_t endUserDevices = 0;
-  int64_t managementDevices = 0;
+InfrastructureBreakdown countInfrastructureTypes(const ViewCounts& typeCounts) {
+  InfrastructureBreakdown breakdown;
   for (const auto& [type, count] : typeCounts) {
     if (isOneOf(type, kInfrastructureTypes)) {
-      infrastructureDevices += count;
+      breakdown.infrastructureDevices += count;
     } else if (isOneOf(type, kEndUserTypes)) {
-      endUserDevices += count;
+      breakdown.endUserDevices += count;
     } else if (isOneOf(type, kManagementTypes)) {
-      managementDevices += count;
+      breakdown.managementDevices += count;
     }
   }
+  return breakdown;
+}
+
+void printInfrastructureBreakdown(const InfrastructureBreakdown& breakdown, int64_t totalDevices,
+                                  Writer& out) {
   out.print("   Infrastructure Breakdown:\n");
-  printShareLine("     Network Infrastructure: ", infrastructureDevices, " devices", totalDevices,
+  printShareLine("     Network Infrastructure: ", breakdown.infrastructureDevices, " devices",
+                 totalDevices, out);
+  printShareLine("     End User Equipment: ", breakdown.endUserDevices, " devices", totalDevices,
                  out);
-  printShareLine("     End User Equipment: ", endUserDevices, " devices", totalDevices, out);
-  printShareLine("     Management Systems: ", managementDevices, " devices", totalDevices, out);
+  printShareLine("     Management Systems: ", breakdown.managementDevices, " devices", totalDevices,
+                 out);
+}
+
+void analyzeInfrastructureTypes(const ViewCounts& typeCounts, int64_t totalDevices, Writer& out) {
+  printInfrastructureBreakdown(countInfrastructureTypes(typeCounts), totalDevices, out);
+}
+
+ScanRecommendations recommendScanSettings(double avgDensity, int64_t snmpDevices,
+                                          int64_t totalDevices) {
+  const double snmpPercentage = percentage(snmpDevices, totalDevices);
+  const Tier tier = recommendationTier(avgDensity);
+  return {tier.concurrency, tier.timeout, tier.rationale, snmpStrategy(snmpPercentage),
+          snmpPercentage};
+}
+
+void printRecommendations(const ScanRecommendations& recommendations, Writer& out) {
+  out.print("   Optimization Recommendations:\n");
+  std::string line;
+  line.append("     Recommended Concurrency: ").append(recommendations.concurrency).append("\n");
+  out.print(line);
+  line.assign("     Recommended Timeout: ").append(recommendations.timeout).append("\n");
+  out.print(line);
+  line.assign("     Rationale: ").append(recommendations.rationale).append("\n");
+  out.print(line);
+  line.assign("     SNMP Strategy: ").append(recommendations.snmpStrategy).append("\n");
+  out.print(line);
 }
 
 void generateOptimizationRecommendations(double avgDensity, int64_t snmpDevices,
                                          int64_t totalDevices, Writer& out) {
-  const double snmpPercentage = percentage(snmpDevices, totalDevices);
-  out.print("   Optimization Recommendations:\n");
-  const Tier tier = recommendationTier(avgDensity);
-  std::string line;
-  line.append("     Recommended Concurrency: ").append(tier.concurrency).append("\n");
-  out.print(line);
-  line.assign("     Recommended Timeout: ").append(tier.timeout).append("\n");
-  out.print(line);
-  line.assign("     Rationale: ").append(tier.rationale).append("\n");
-  out.print(line);
-  out.print(snmpStrategyLine(snmpPercentage));
+  printRecommendations(recommendScanSettings(avgDensity, snmpDevices, totalDevices), out);
 }
 
-std::string estimateLine(std::string_view network, int64_t hosts, double seconds,
-                         double avgDensity) {
-  const double minutes = seconds / 60;
-  // Multiply before dividing, as the estimate is defined.
-  const int64_t expectedDevices = truncateToInt(static_cast<double>(hosts) * avgDensity / 254);
+namespace {
+
+std::string estimateLineOf(const ScanEstimate& estimate) {
+  const double minutes = estimate.seconds / 60;
   std::string line("     ");
-  line.append(network).append(" subnet (");
-  appendInt(line, hosts);
+  line.append(estimate.network).append(" subnet (");
+  appendInt(line, estimate.hosts);
   line.append(" hosts): ");
   if (minutes < 1) {
-    appendFixed(line, seconds, 0);
+    appendFixed(line, estimate.seconds, 0);
     line.append(" seconds");
   } else if (minutes < 60) {
     appendFixed(line, minutes, 1);
@@ -133,18 +153,36 @@ std::string estimateLine(std::string_view network, int64_t hosts, double seconds
     line.append(" hours");
   }
   line.append(", ~");
-  appendInt(line, expectedDevices);
+  appendInt(line, estimate.expectedDevices);
   line.append(" devices expected\n");
   return line;
 }
 
-void estimateScanningPerformance(double avgDensity, Writer& out) {
-  out.print("   Performance Estimates (based on your 16.9 IPs/sec optimal rate):\n");
-  for (const ScanRate& rate : kScanRates) {
+}  // namespace
+
+std::string estimateLine(std::string_view network, int64_t hosts, double seconds,
+                         double avgDensity) {
+  return estimateLineOf({network, hosts, seconds, expectedDevicesAt(hosts, avgDensity)});
+}
+
+std::array<ScanEstimate, 5> estimateScans(double avgDensity) {
+  std::array<ScanEstimate, 5> estimates;
+  for (size_t i = 0; i < kScanRates.size(); ++i) {
+    const ScanRate& rate = kScanRates[i];
     // hosts / 16.9 as the exact quotient hosts * 10 / 169, rounded once.
     const double seconds = static_cast<double>(rate.hosts * 10) / 169;
-    out.print(estimateLine(rate.network, rate.hosts, seconds, avgDensity));
+    estimates[i] = {rate.network, rate.hosts, seconds, expectedDevicesAt(rate.hosts, avgDensity)};
   }
+  return estimates;
+}
+
+void printEstimates(const std::array<ScanEstimate, 5>& estimates, Writer& out) {
+  out.print("   Performance Estimates (based on your 16.9 IPs/sec optimal rate):\n");
+  for (const ScanEstimate& estimate : estimates) out.print(estimateLineOf(estimate));
+}
+
+void estimateScanningPerformance(double avgDensity, Writer& out) {
+  printEstimates(estimateScans(avgDensity), out);
 }
 
 }  // namespace scan_report

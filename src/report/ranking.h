@@ -70,4 +70,15 @@ std::vector<NameCount> topByCount(const Map& counts, size_t limit) {
   return top;
 }
 
+// Every entry of `counts` in ranked order, by one sort. The names view the
+// map's keys, as with topByCount.
+template <typename Map>
+std::vector<NameCount> rankAll(const Map& counts) {
+  std::vector<NameCount> all;
+  all.reserve(counts.size());
+  for (const auto& [name, count] : counts) all.push_back(NameCount{name, count});
+  std::sort(all.begin(), all.end(), rankedBefore);
+  return all;
+}
+
 }  // namespace scan_report

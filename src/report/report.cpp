@@ -6,9 +6,16 @@
 
 namespace scan_report {
 
+ReportFigures computeReportFigures(const DeviceMap& devices) {
+  return {GenerateStats(devices), analyzeNetwork(devices)};
+}
+
 void GenerateReport(const ReportGenerator& generator, const DeviceMap& devices, Writer& out) {
-  // Every figure before the analysis comes from this one counting pass.
-  const ReportStats stats = GenerateStats(devices);
+  GenerateReport(generator, computeReportFigures(devices), out);
+}
+
+void GenerateReport(const ReportGenerator& generator, const ReportFigures& figures, Writer& out) {
+  const ReportStats& stats = figures.stats;
   const DeviceDatabase& database = generator.database();
   printTitleBox(out);
   printDatabaseOverview(generator.filename(), database, out);
@@ -19,7 +26,7 @@ void GenerateReport(const ReportGenerator& generator, const DeviceMap& devices, 
   printConfidenceDistribution(stats, out);
   printMostScannedDevices(stats, out);
   printDatabaseConfiguration(database, out);
-  generateScanPerformanceReport(devices, out);
+  printNetworkAnalysis(figures.analysis, out);
 }
 
 }  // namespace scan_report

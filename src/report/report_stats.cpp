@@ -80,7 +80,7 @@ ReportStats GenerateStats(const DeviceMap& deviceMap) {
     const std::string_view hostname = device->SysName.empty() ? device->PrimaryIP : device->SysName;
     stats.TopDevicesByScans.push_back({std::string(device->PrimaryIP), std::string(hostname),
                                        std::string(vendorOrUnknown(*device).name),
-                                       device->ScanCount});
+                                       device->ScanCount, std::string(device->SysName)});
   }
   return stats;
 }

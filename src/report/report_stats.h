@@ -35,6 +35,7 @@ struct DeviceScanCount {
   std::string Hostname;  // its SysName, or its PrimaryIP when SysName is empty
   std::string Vendor;    // its vendor, "unknown" when empty or "unknown"
   int64_t ScanCount = 0;
+  std::string SysName;  // its SysName as stored, possibly empty (for the exports)
 };
 
 // Kept for the record's shape; nothing creates one.

@@ -32,22 +32,16 @@ DensityClass classifyDensity(double avgDevicesPerSubnet) {
   return {"Very Sparse", "Very low device density - maximum speed settings viable"};
 }
 
-void generateScanPerformanceReport(const DeviceMap& deviceMap, Writer& out) {
-  out.print("🚀 SCAN PERFORMANCE & NETWORK ANALYSIS\n");
-  const auto totalDevices = static_cast<int64_t>(deviceMap.size());
-  if (totalDevices == 0) {
-    out.print("   No device data available for analysis\n");
-    out.print("\n");
-    return;
-  }
+std::optional<NetworkAnalysis> analyzeNetwork(const DeviceMap& deviceMap) {
+  if (deviceMap.empty()) return std::nullopt;
+  NetworkAnalysis analysis;
+  analysis.totalDevices = static_cast<int64_t>(deviceMap.size());
 
   // One walk gathers both the discovery period and the counts.
   PointInTime earliestSeen;
   PointInTime latestSeen;
   SubnetCounts subnetCounts;
   ViewCounts typeCounts;
-  int64_t snmpEnabledCount = 0;
-  int64_t knownVendorCount = 0;
   walkDevices(deviceMap.devices(), [&](const Device& device) {
     const PointInTime firstSeen = parseTimestamp(device.FirstSeen);
     if (!firstSeen.isZero() && (earliestSeen.isZero() || firstSeen.before(earliestSeen))) {
@@ -58,44 +52,22 @@ void generateScanPerformanceReport(const DeviceMap& deviceMap, Writer& out) {
       latestSeen = lastSeen;
     }
     subnetCounts.add(device.PrimaryIP);
-    if (vendorOrUnknown(device).known) ++knownVendorCount;
+    if (vendorOrUnknown(device).known) ++analysis.knownVendorCount;
     ++typeCounts[deviceTypeOrUnknown(device)];
-    if (isSNMPEnabled(device)) ++snmpEnabledCount;
+    if (isSNMPEnabled(device)) ++analysis.snmpEnabledCount;
     return true;
   });
-
-  std::string line;
   if (!earliestSeen.isZero() && !latestSeen.isZero()) {
-    line.assign("   Discovery Period: ");
-    appendDateTimeMinutes(line, earliestSeen);
-    line.append(" to ");
-    appendDateTimeMinutes(line, latestSeen);
-    line.push_back('\n');
-    out.print(line);
-    line.assign("   Total Discovery Timespan: ");
-    line.append(formatDuration(durationBetween(latestSeen, earliestSeen))).push_back('\n');
-    out.print(line);
+    analysis.discoveryPeriod = NetworkAnalysis::DiscoveryPeriod{
+        earliestSeen, latestSeen, durationBetween(latestSeen, earliestSeen)};
   }
 
-  const auto totalSubnets = static_cast<int64_t>(subnetCounts.size());
-  const double avgDevicesPerSubnet =
-      static_cast<double>(totalDevices) / static_cast<double>(totalSubnets);
-  printLabelledInt("   Total Unique Devices: ", totalDevices, out);
-  printLabelledInt("   Active Subnets: ", totalSubnets, out);
-  line.assign("   Network Density: ");
-  appendFixed(line, avgDevicesPerSubnet, 1);
-  line.append(" devices per /24 subnet\n");
-  out.print(line);
+  analysis.totalSubnets = static_cast<int64_t>(subnetCounts.size());
+  analysis.avgDevicesPerSubnet =
+      static_cast<double>(analysis.totalDevices) / static_cast<double>(analysis.totalSubnets);
+  analysis.density = classifyDensity(analysis.avgDevicesPerSubnet);
 
-  const DensityClass density = classifyDensity(avgDevicesPerSubnet);
-  line.assign("   Network Classification: ").append(density.networkType).push_back('\n');
-  out.print(line);
-  line.assign("   Scanning Characteristics: ")
-      .append(density.efficiencyDescription)
-      .push_back('\n');
-  out.print(line);
-
-  // Only the two ends of the ranking are printed, so they are found in one
+  // Only the two ends of the ranking are needed, so they are found in one
   // pass rather than by sorting every subnet.
   const std::vector<SubnetCount> subnets = subnetCounts.entries();
   const SubnetCount* most = &subnets.front();
@@ -104,28 +76,76 @@ void generateScanPerformanceReport(const DeviceMap& deviceMap, Writer& out) {
     if (subnetRankedBefore(subnet, *most)) most = &subnet;
     if (subnetRankedBefore(*least, subnet)) least = &subnet;
   }
-  line.assign("   Most Populated: ");
-  most->appendKey(line);
-  line.append(" (");
-  appendInt(line, most->count);
-  line.append(" devices)\n");
-  out.print(line);
-  if (subnets.size() > 1) {
-    line.assign("   Least Populated: ");
-    least->appendKey(line);
-    line.append(" (");
-    appendInt(line, least->count);
-    line.append(" device").append(pluralize(least->count)).append(")\n");
+  analysis.mostPopulated = {most->key(), most->count};
+  if (subnets.size() > 1) analysis.leastPopulated = SubnetFigure{least->key(), least->count};
+
+  analysis.infrastructure = countInfrastructureTypes(typeCounts);
+  analysis.recommendations = recommendScanSettings(
+      analysis.avgDevicesPerSubnet, analysis.snmpEnabledCount, analysis.totalDevices);
+  analysis.estimates = estimateScans(analysis.avgDevicesPerSubnet);
+  return analysis;
+}
+
+void printNetworkAnalysis(const std::optional<NetworkAnalysis>& found, Writer& out) {
+  out.print("🚀 SCAN PERFORMANCE & NETWORK ANALYSIS\n");
+  if (!found) {
+    out.print("   No device data available for analysis\n");
+    out.print("\n");
+    return;
+  }
+  const NetworkAnalysis& analysis = *found;
+
+  std::string line;
+  if (analysis.discoveryPeriod) {
+    line.assign("   Discovery Period: ");
+    appendDateTimeMinutes(line, analysis.discoveryPeriod->earliestSeen);
+    line.append(" to ");
+    appendDateTimeMinutes(line, analysis.discoveryPeriod->latestSeen);
+    line.push_back('\n');
+    out.print(line);
+    line.assign("   Total Discovery Timespan: ");
+    line.append(formatDuration(analysis.discoveryPeriod->nanos)).push_back('\n');
     out.print(line);
   }
 
-  printShareLine("   SNMP Enabled Devices: ", snmpEnabledCount, "", totalDevices, out);
-  printShareLine("   Known Vendor Devices: ", knownVendorCount, "", totalDevices, out);
+  printLabelledInt("   Total Unique Devices: ", analysis.totalDevices, out);
+  printLabelledInt("   Active Subnets: ", analysis.totalSubnets, out);
+  line.assign("   Network Density: ");
+  appendFixed(line, analysis.avgDevicesPerSubnet, 1);
+  line.append(" devices per /24 subnet\n");
+  out.print(line);
 
-  analyzeInfrastructureTypes(typeCounts, totalDevices, out);
-  generateOptimizationRecommendations(avgDevicesPerSubnet, snmpEnabledCount, totalDevices, out);
-  estimateScanningPerformance(avgDevicesPerSubnet, out);
+  line.assign("   Network Classification: ").append(analysis.density.networkType).push_back('\n');
+  out.print(line);
+  line.assign("   Scanning Characteristics: ")
+      .append(analysis.density.efficiencyDescription)
+      .push_back('\n');
+  out.print(line);
+
+  line.assign("   Most Populated: ").append(analysis.mostPopulated.subnet).append(" (");
+  appendInt(line, analysis.mostPopulated.count);
+  line.append(" devices)\n");
+  out.print(line);
+  if (analysis.leastPopulated) {
+    line.assign("   Least Populated: ").append(analysis.leastPopulated->subnet).append(" (");
+    appendInt(line, analysis.leastPopulated->count);
+    line.append(" device").append(pluralize(analysis.leastPopulated->count)).append(")\n");
+    out.print(line);
+  }
+
+  printShareLine("   SNMP Enabled Devices: ", analysis.snmpEnabledCount, "", analysis.totalDevices,
+                 out);
+  printShareLine("   Known Vendor Devices: ", analysis.knownVendorCount, "", analysis.totalDevices,
+                 out);
+
+  printInfrastructureBreakdown(analysis.infrastructure, analysis.totalDevices, out);
+  printRecommendations(analysis.recommendations, out);
+  printEstimates(analysis.estimates, out);
   out.print("\n");
+}
+
+void generateScanPerformanceReport(const DeviceMap& deviceMap, Writer& out) {
+  printNetworkAnalysis(analyzeNetwork(deviceMap), out);
 }
 
 }  // namespace scan_report

@@ -257,17 +257,22 @@ void appendDateHourMinute(std::string& out, int64_t year, int month, int day, in
   appendTwo(out, minute);
 }
 
-}  // namespace
-
-PointInTime parseTimestamp(std::string_view timestamp) {
-  ClockReading r;
-  if (!readTimestamp(timestamp, r)) return {};
+// The point in time a valid clock reading names.
+PointInTime pointOf(const ClockReading& r) {
   const int64_t days = daysFromCivil(r.year, r.month, r.day) - kEpochDays;
   PointInTime t;
   t.seconds = days * 86400 + r.hour * 3600 + r.minute * 60 + r.second - r.offsetSeconds;
   t.nanos = r.nanos;
   t.offsetSeconds = r.offsetSeconds;
   return t;
+}
+
+}  // namespace
+
+PointInTime parseTimestamp(std::string_view timestamp) {
+  ClockReading r;
+  if (!readTimestamp(timestamp, r)) return {};
+  return pointOf(r);
 }
 
 std::string formatTimestamp(std::string_view timestamp) {
@@ -315,13 +320,21 @@ int64_t durationBetween(const PointInTime& later, const PointInTime& earlier) {
   return total;
 }
 
-void appendDateTimeMinutes(std::string& out, const PointInTime& t) {
-  // The written clock reading is the instant moved by its offset; floor
-  // division keeps instants before the zero time on the right day.
+namespace {
+
+// The clock reading of `t` moved to `offsetSeconds`: the civil date and the
+// second of that day. Floor division keeps instants before the zero time on
+// the right day; a sum beyond the int64 range is clamped.
+struct LocalReading {
+  CivilDate date;
+  int64_t secondOfDay;
+};
+
+LocalReading localReading(const PointInTime& t, int32_t offsetSeconds) {
   int64_t local = 0;
-  if (__builtin_add_overflow(t.seconds, int64_t{t.offsetSeconds}, &local)) {
-    local = t.offsetSeconds > 0 ? std::numeric_limits<int64_t>::max()
-                                : std::numeric_limits<int64_t>::min();
+  if (__builtin_add_overflow(t.seconds, int64_t{offsetSeconds}, &local)) {
+    local = offsetSeconds > 0 ? std::numeric_limits<int64_t>::max()
+                              : std::numeric_limits<int64_t>::min();
   }
   int64_t days = local / 86400;
   int64_t secondOfDay = local % 86400;
@@ -329,9 +342,69 @@ void appendDateTimeMinutes(std::string& out, const PointInTime& t) {
     secondOfDay += 86400;
     --days;
   }
-  const CivilDate date = civilFromDays(days + kEpochDays);
-  appendDateHourMinute(out, date.year, date.month, date.day, static_cast<int>(secondOfDay / 3600),
-                       static_cast<int>(secondOfDay / 60 % 60));
+  return {civilFromDays(days + kEpochDays), secondOfDay};
+}
+
+// ".f" with the fraction's digits up to the last nonzero one; nothing for 0.
+void appendFraction(std::string& out, int32_t nanos) {
+  if (nanos <= 0) return;
+  int32_t fraction = nanos;
+  int digits = 9;
+  while (fraction % 10 == 0) {
+    fraction /= 10;
+    --digits;
+  }
+  out.push_back('.');
+  appendDigits(out, fraction, digits);
+}
+
+}  // namespace
+
+void appendDateTimeMinutes(std::string& out, const PointInTime& t) {
+  const LocalReading r = localReading(t, t.offsetSeconds);
+  appendDateHourMinute(out, r.date.year, r.date.month, r.date.day,
+                       static_cast<int>(r.secondOfDay / 3600),
+                       static_cast<int>(r.secondOfDay / 60 % 60));
+}
+
+bool appendRfc3339(std::string& out, const PointInTime& t) {
+  constexpr int32_t kDay = 86400;
+  const int32_t offset = t.offsetSeconds > -kDay && t.offsetSeconds < kDay ? t.offsetSeconds : 0;
+  const LocalReading r = localReading(t, offset);
+  if (r.date.year < 0 || r.date.year > 9999) return false;
+  appendDateHourMinute(out, r.date.year, r.date.month, r.date.day,
+                       static_cast<int>(r.secondOfDay / 3600),
+                       static_cast<int>(r.secondOfDay / 60 % 60));
+  out[out.size() - 6] = 'T';  // the blank between the date and the clock
+  out.push_back(':');
+  appendTwo(out, static_cast<int>(r.secondOfDay % 60));
+  appendFraction(out, t.nanos);
+  if (offset == 0) {
+    out.push_back('Z');
+    return true;
+  }
+  const int32_t magnitude = offset < 0 ? -offset : offset;
+  out.push_back(offset < 0 ? '-' : '+');
+  appendTwo(out, magnitude / 3600);
+  out.push_back(':');
+  appendTwo(out, magnitude / 60 % 60);
+  return true;
+}
+
+bool appendRfc3339Timestamp(std::string& out, std::string_view timestamp) {
+  ClockReading r;
+  if (!readTimestamp(timestamp, r)) return false;
+  // A UTC time, the form nearly every stored time has, is its own clock
+  // reading; every other goes through the instant, which also normalises the
+  // offset.
+  if (r.offsetSeconds != 0) return appendRfc3339(out, pointOf(r));
+  appendDateHourMinute(out, r.year, r.month, r.day, r.hour, r.minute);
+  out[out.size() - 6] = 'T';
+  out.push_back(':');
+  appendTwo(out, r.second);
+  appendFraction(out, r.nanos);
+  out.push_back('Z');
+  return true;
 }
 
 }  // namespace scan_report

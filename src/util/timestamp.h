@@ -49,4 +49,16 @@ int64_t durationBetween(const PointInTime& later, const PointInTime& earlier);
 // Appends "YYYY-MM-DD hh:mm" of `t` in its own offset (seconds dropped).
 void appendDateTimeMinutes(std::string& out, const PointInTime& t);
 
+// Appends `t` as an RFC 3339 date-time, "YYYY-MM-DDThh:mm:ss[.f](Z|+hh:mm|-hh:mm)",
+// in its own offset: the fraction has no trailing zeros (none for whole
+// seconds) and a zero offset is "Z". An offset of a day or more, which RFC 3339
+// cannot write, is replaced by "Z" (the instant is kept). Returns false, and
+// appends nothing, when the year of the result lies outside 0000-9999.
+bool appendRfc3339(std::string& out, const PointInTime& t);
+
+// The same for a stored timestamp text: false, appending nothing, when the
+// text is empty or unreadable. A readable text naming the zero time itself is
+// written like any other.
+bool appendRfc3339Timestamp(std::string& out, std::string_view timestamp);
+
 }  // namespace scan_report

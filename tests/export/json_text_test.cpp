@@ -52,3 +52,31 @@ TEST(JsonText, AppendsToWhatIsThere) {
 
 }  // namespace
 }  // namespace scan_report
+
+namespace scan_report {
+namespace {
+
+// Plain runs are passed over a word at a time; a byte to escape is found at
+// every position of a word and at the end of the text.
+TEST(JsonText, FindsEveryEscapeInLongPlainText) {
+  const struct {
+    char byte;
+    const char* escaped;
+  } escapes[] = {{'"', "\\\""},       {'\\', "\\\\"},      {'\n', "\\n"},
+                 {'\x01', "\\u0001"}, {'\x1f', "\\u001f"}, {'\0', "\\u0000"}};
+  const std::string plain = "0123456789abcdef~\x7f\xc3\xa9xyz";
+  for (const auto& e : escapes) {
+    for (size_t at = 0; at <= plain.size(); ++at) {
+      std::string text = plain;
+      text.insert(at, 1, e.byte);
+      std::string out;
+      appendJsonString(out, text);
+      std::string expected = "\"";
+      expected.append(plain, 0, at).append(e.escaped).append(plain, at).push_back('"');
+      EXPECT_EQ(out, expected) << int(e.byte) << " at " << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scan_report

@@ -256,6 +256,35 @@ TEST(AppendDateTimeMinutes, PrintsInTheCarriedOffset) {
   }
 }
 
+TEST(AppendRfc3339Timestamp, KeepsTheRecordedOffsetOrRefuses) {
+  const struct {
+    const char* text;
+    const char* written;  // nullptr: refused, nothing appended
+  } cases[] = {
+      {"2024-05-06T07:08:09Z", "2024-05-06T07:08:09Z"},
+      {"2024-05-06T07:08:09.120-05:30", "2024-05-06T07:08:09.12-05:30"},
+      {"2024-05-06T07:08:09.000000001+00:00", "2024-05-06T07:08:09.000000001Z"},
+      {"2024-05-06T7:08:09+02:00", "2024-05-06T07:08:09+02:00"},
+      {"2024-05-06   7:08:09,5", "2024-05-06T07:08:09.5Z"},
+      // A stored zero time is a readable time, not a missing one.
+      {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z"},
+      // Minute 60 is carried into the hour; a whole day of offset cannot be
+      // written, so the instant is given in UTC.
+      {"2024-05-06T10:00:00+01:60", "2024-05-06T10:00:00+02:00"},
+      {"2024-05-06T23:30:00+24:00", "2024-05-05T23:30:00Z"},
+      {"0000-01-01T00:30:00+24:00", nullptr},
+      {"", nullptr},
+      {"yesterday", nullptr},
+      {"2024-05-06T07:08:09", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string out = "at ";
+    const bool written = appendRfc3339Timestamp(out, c.text);
+    EXPECT_EQ(written, c.written != nullptr) << c.text;
+    EXPECT_EQ(out, std::string("at ") + (c.written ? c.written : "")) << c.text;
+  }
+}
+
 TEST(DurationBetween, SubtractsInstantsAndClamps) {
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   constexpr int64_t kMin = std::numeric_limits<int64_t>::min();

@@ -1,0 +1,324 @@
+#include "export/json_export.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "dedup/map_walk.h"
+#include "export/device_json.h"
+#include "export/export_file.h"
+#include "export/json_writer.h"
+#include "model/utf8.h"
+#include "report/percentage.h"
+#include "report/ranking.h"
+#include "report/report_stats.h"
+#include "report/scan_performance.h"
+#include "util/format.h"
+#include "util/timestamp.h"
+
+namespace scan_report {
+namespace {
+
+// `text` with every byte that is not part of a valid UTF-8 sequence replaced
+// by U+FFFD, the loader's repair. Command-line paths are the only texts here
+// that have not been through the loader.
+std::string validUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      out.push_back(static_cast<char>(*p++));
+      continue;
+    }
+    const size_t length = utf8::validSequenceLength(p, end);
+    if (length == 0) {
+      out.append(utf8::kReplacement);
+      ++p;
+    } else {
+      out.append(reinterpret_cast<const char*>(p), length);
+      p += length;
+    }
+  }
+  return out;
+}
+
+// The members of the document, each written by one function in document
+// order; `scratch_` is reused for the times.
+class DocumentWriter {
+ public:
+  explicit DocumentWriter(JsonWriter& json) : json_(json) {}
+
+  void time(std::string_view name, const PointInTime& t) {
+    json_.key(name);
+    scratch_.clear();
+    if (appendRfc3339(scratch_, t)) {
+      json_.string(scratch_);
+    } else {
+      json_.null();
+    }
+  }
+
+  void storedTime(std::string_view name, std::string_view timestamp) {
+    json_.key(name);
+    scratch_.clear();
+    if (appendRfc3339Timestamp(scratch_, timestamp)) {
+      json_.string(scratch_);
+    } else {
+      json_.null();
+    }
+  }
+
+  // {"count": n, "percent": share of total} as the console's share lines.
+  void share(std::string_view name, int64_t count, int64_t total) {
+    json_.key(name);
+    json_.beginObject();
+    json_.member("count", count);
+    json_.key("percent");
+    json_.number(percentage(count, total));
+    json_.endObject();
+  }
+
+  template <typename Map>
+  void rankedCounts(std::string_view name, const Map& counts) {
+    json_.key(name);
+    json_.beginArray();
+    for (const NameCount& entry : rankAll(counts)) {
+      json_.beginObject();
+      json_.member("name", entry.name);
+      json_.member("count", entry.count);
+      json_.endObject();
+    }
+    json_.endArray();
+  }
+
+  void database(const ReportGenerator& generator) {
+    const DeviceDatabase& database = generator.database();
+    json_.key("database");
+    json_.beginObject();
+    json_.member("file", validUtf8(generator.filename()));
+    storedTime("last_updated", database.LastUpdated);
+    json_.member("version", database.Version);
+    json_.member("total_devices", database.TotalDevices);
+    json_.member("records", static_cast<int64_t>(database.Devices.size()));
+    json_.endObject();
+  }
+
+  void statistics(const DeviceDatabase& database, const ReportFigures& figures) {
+    const ReportStats& stats = figures.stats;
+    json_.key("statistics");
+    json_.beginObject();
+    json_.member("total_devices", stats.TotalDevices);
+    json_.member("known_vendors", stats.KnownVendors);
+    json_.member("unknown_vendors", stats.UnknownDevices);
+    json_.member("snmp_enabled", stats.SNMPEnabledDevices);
+    rankedCounts("vendors", stats.DevicesByVendor);
+    rankedCounts("device_types", stats.DevicesByType);
+    rankedCounts("subnets", stats.DevicesBySubnet);
+
+    json_.key("confidence");
+    json_.beginObject();
+    const struct {
+      std::string_view name;
+      std::string_view label;
+    } ranges[] = {
+        {"high", kHighConfidence}, {"medium", kMediumConfidence}, {"low", kLowConfidence}};
+    for (const auto& range : ranges) {
+      const auto found = stats.ConfidenceDistribution.find(range.label);
+      json_.member(range.name, found == stats.ConfidenceDistribution.end() ? 0 : found->second);
+    }
+    json_.endObject();
+
+    json_.key("most_scanned");
+    json_.beginArray();
+    for (const DeviceScanCount& row : stats.TopDevicesByScans) {
+      json_.beginObject();
+      json_.member("primary_ip", row.IP);
+      json_.member("system_name", row.SysName);
+      json_.member("vendor", row.Vendor);
+      json_.member("scan_count", row.ScanCount);
+      json_.endObject();
+    }
+    json_.endArray();
+
+    configuration(database);
+    analysis(figures.analysis);
+    json_.endObject();
+  }
+
+  void configuration(const DeviceDatabase& database) {
+    json_.key("configuration");
+    if (!database.Config) {
+      json_.null();
+      return;
+    }
+    const DatabaseConfig& config = *database.Config;
+    json_.beginObject();
+    json_.member("max_devices", config.MaxDevices);
+    json_.member("max_sessions", config.MaxSessions);
+    json_.member("auto_cleanup", config.AutoCleanup);
+    json_.member("cleanup_interval", config.CleanupInterval);
+    json_.member("backup_enabled", config.BackupEnabled);
+    json_.member("backup_count", config.BackupCount);
+    json_.member("compress_backups", config.CompressBackups);
+    json_.endObject();
+  }
+
+  void subnet(std::string_view name, const SubnetFigure* figure) {
+    json_.key(name);
+    if (figure == nullptr) {
+      json_.null();
+      return;
+    }
+    json_.beginObject();
+    json_.member("name", figure->subnet);
+    json_.member("count", figure->count);
+    json_.endObject();
+  }
+
+  void analysis(const std::optional<NetworkAnalysis>& found) {
+    json_.key("analysis");
+    if (!found) {
+      json_.null();
+      return;
+    }
+    const NetworkAnalysis& a = *found;
+    json_.beginObject();
+    json_.key("discovery_period");
+    if (a.discoveryPeriod) {
+      json_.beginObject();
+      time("first", a.discoveryPeriod->earliestSeen);
+      time("last", a.discoveryPeriod->latestSeen);
+      json_.key("timespan_days");
+      json_.number(static_cast<double>(a.discoveryPeriod->nanos) / 86400e9);
+      json_.member("timespan", formatDuration(a.discoveryPeriod->nanos));
+      json_.endObject();
+    } else {
+      json_.null();
+    }
+    json_.member("total_devices", a.totalDevices);
+    json_.member("active_subnets", a.totalSubnets);
+    json_.key("density");
+    json_.number(a.avgDevicesPerSubnet);
+    json_.member("classification", a.density.networkType);
+    json_.member("scanning_characteristics", a.density.efficiencyDescription);
+    subnet("most_populated", &a.mostPopulated);
+    subnet("least_populated", a.leastPopulated ? &*a.leastPopulated : nullptr);
+    share("snmp_enabled", a.snmpEnabledCount, a.totalDevices);
+    share("known_vendors", a.knownVendorCount, a.totalDevices);
+
+    json_.key("infrastructure");
+    json_.beginObject();
+    share("network_infrastructure", a.infrastructure.infrastructureDevices, a.totalDevices);
+    share("end_user_equipment", a.infrastructure.endUserDevices, a.totalDevices);
+    share("management_systems", a.infrastructure.managementDevices, a.totalDevices);
+    json_.endObject();
+
+    json_.key("recommendations");
+    json_.beginObject();
+    json_.member("concurrency", a.recommendations.concurrency);
+    json_.member("timeout", a.recommendations.timeout);
+    json_.member("rationale", a.recommendations.rationale);
+    json_.member("snmp_strategy", a.recommendations.snmpStrategy);
+    json_.endObject();
+
+    json_.key("estimates");
+    json_.beginArray();
+    for (const ScanEstimate& estimate : a.estimates) {
+      json_.beginObject();
+      json_.member("network", estimate.network);
+      json_.member("hosts", estimate.hosts);
+      json_.key("seconds");
+      json_.number(estimate.seconds);
+      json_.member("expected_devices", estimate.expectedDevices);
+      json_.endObject();
+    }
+    json_.endArray();
+    json_.endObject();
+  }
+
+  void deviceList(std::string_view name, const std::vector<const Device*>& devices) {
+    json_.key(name);
+    json_.beginArray();
+    for (const Device* device : devices) writeDeviceJson(json_, *device, scratch_);
+    json_.endArray();
+  }
+
+  void changes(const JsonComparison& comparison) {
+    const DeviceChanges& changes = comparison.changes;
+    json_.key("changes");
+    json_.beginObject();
+    json_.member("compared_with", validUtf8(comparison.oldPath));
+    deviceList("new", changes.added);
+    deviceList("gone", changes.removed);
+    json_.key("changed");
+    json_.beginArray();
+    for (const ChangedDevice& pair : changes.changed) {
+      json_.beginObject();
+      json_.key("old");
+      writeDeviceJson(json_, *pair.before, scratch_);
+      json_.key("new");
+      writeDeviceJson(json_, *pair.after, scratch_);
+      json_.key("fields");
+      json_.beginArray();
+      for (DeviceField field : pair.fields) json_.string(deviceFieldName(field));
+      json_.endArray();
+      json_.endObject();
+    }
+    json_.endArray();
+    json_.member("unchanged", changes.unchanged);
+    json_.endObject();
+  }
+
+  void devices(const DeviceMap& devices) {
+    json_.key("devices");
+    json_.beginArray();
+    walkDevices(devices.devices(), [&](const Device& device) {
+      writeDeviceJson(json_, device, scratch_);
+      return true;
+    });
+    json_.endArray();
+  }
+
+ private:
+  JsonWriter& json_;
+  std::string scratch_;
+};
+
+}  // namespace
+
+std::optional<Error> writeJsonDocument(const JsonRun& run, OutputSink& sink) {
+  JsonWriter json(sink);
+  DocumentWriter document(json);
+  json.beginObject();
+  json.member("format", "scan-report");
+  json.member("format_version", int64_t{1});
+  json.member("generated_by", "scan-report " + std::string(run.version));
+  document.database(run.generator);
+  document.statistics(run.generator.database(), run.figures);
+  document.devices(run.devices);
+  if (run.comparison != nullptr) document.changes(*run.comparison);
+  json.endObject();
+  return json.finish();
+}
+
+std::optional<Error> ExportToJSON(const JsonRun& run, const std::string& filename,
+                                  Writer& standardOutput) {
+  if (filename == "-") {
+    OutputSink sink = OutputSink::toWriter(&standardOutput);
+    return writeJsonDocument(run, sink);
+  }
+  Result<int> opened = openExportFile(run.generator.filename(), filename, "JSON");
+  if (!opened.ok()) return opened.error();
+  const int fd = opened.value();
+  OutputSink sink = OutputSink::toDescriptor(fd);
+  std::optional<Error> failure = writeJsonDocument(run, sink);
+  const int closeErrno = ::close(fd) == 0 ? 0 : errno;
+  if (failure) return Error::wrap("write " + filename + ": ", std::move(*failure));
+  if (closeErrno != 0) return systemError("close", filename, closeErrno);
+  return std::nullopt;
+}
+
+}  // namespace scan_report
