@@ -9,13 +9,13 @@
 #include "export/device_json.h"
 #include "export/export_file.h"
 #include "export/json_writer.h"
-#include "model/utf8.h"
 #include "report/percentage.h"
 #include "report/ranking.h"
 #include "report/report_stats.h"
 #include "report/scan_performance.h"
 #include "util/format.h"
 #include "util/timestamp.h"
+#include "util/utf8.h"
 
 namespace scan_report {
 namespace {
