@@ -21,22 +21,25 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CACHE = os.environ.get("SCAN_REPORT_BENCH_CACHE", os.path.expanduser("~/.cache/scan-report-bench"))
 
 
-def database(n):
+def database(n, kind="db", seed=1):
     """The cached database of n devices, generated first if the cache lacks it. The
     name carries a digest of the generator, so a changed generator never reuses a
-    stale file; stale files of the same size are removed (the largest is 900 MB)."""
+    stale file; stale files of the same size and kind are removed (the largest is
+    900 MB). The kind "older" is the older database of a comparison: the same
+    generator with another seed, so most devices reappear by name with other
+    addresses and fields, some are new and some gone."""
     os.makedirs(CACHE, exist_ok=True)
     generator = os.path.join(HERE, "generate_db.py")
     with open(generator, "rb") as f:
         digest = hashlib.sha256(f.read()).hexdigest()[:12]
-    path = os.path.join(CACHE, "db-%d-%s.json" % (n, digest))
-    for stale in glob.glob(os.path.join(CACHE, "db-%d-*.json" % n)):
+    path = os.path.join(CACHE, "%s-%d-%s.json" % (kind, n, digest))
+    for stale in glob.glob(os.path.join(CACHE, "%s-%d-*.json" % (kind, n))):
         if stale != path:
             os.remove(stale)
     if not os.path.exists(path):
         print("generating %s ..." % path, file=sys.stderr, flush=True)
         tmp = path + ".tmp"
-        subprocess.run([sys.executable, generator, str(n), tmp], check=True)
+        subprocess.run([sys.executable, generator, str(n), tmp, "--seed", str(seed)], check=True)
         os.rename(tmp, path)
     return path
 
@@ -66,11 +69,14 @@ def main():
     rows = []
     for n in [int(s) for s in args.sizes.split(",")]:
         db = database(n)
+        older = database(n, "older", seed=2)
         size = os.path.getsize(db)
         commands = [
             ("scan-report db.json out.csv", [args.binary, db, csv_path]),
             ("scan-report --json out.json db.json out.csv",
              [args.binary, "--json", json_path, db, csv_path]),
+            ("scan-report --compare older.json db.json out.csv",
+             [args.binary, "--compare", older, db, csv_path]),
             ("scan-report --html out.html db.json out.csv",
              [args.binary, "--html", html_path, db, csv_path]),
             ("cat db.json > /dev/null", ["cat", db]),
@@ -109,6 +115,8 @@ def main():
         print("--json / without at %d devices: %.2fx" % (
             n, by[(n, "scan-report --json out.json db.json out.csv")] / by[(n, "scan-report db.json out.csv")]))
     for n in sizes:
+        print("--compare / without at %d devices: %.2fx" % (
+            n, by[(n, "scan-report --compare older.json db.json out.csv")] / by[(n, "scan-report db.json out.csv")]))
         print("--html / without at %d devices: %.2fx" % (
             n, by[(n, "scan-report --html out.html db.json out.csv")] / by[(n, "scan-report db.json out.csv")]))
     if os.path.exists(html_path):

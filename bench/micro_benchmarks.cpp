@@ -12,10 +12,9 @@
 
 #include "bench_database.h"
 #include "dedup/deduplicate.h"
-#include "export/output_sink.h"
 #include "export/device_csv.h"
+#include "export/output_sink.h"
 #include "model/loader.h"
-#include "util/system_memory.h"
 
 namespace scan_report::bench {
 namespace {
@@ -83,8 +82,6 @@ BENCHMARK(BM_WriteDevicesCsv)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMilli
 }  // namespace scan_report::bench
 
 int main(int argc, char** argv) {
-  // As the tool does: what one run of a stage frees serves the next.
-  scan_report::keepFreedMemory();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

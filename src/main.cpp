@@ -10,6 +10,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@
 #include "export/html_report.h"
 #include "export/json_export.h"
 #include "model/loader.h"
+#include "report/changes.h"
 #include "report/report.h"
 #include "util/command_line.h"
 #include "util/format.h"
@@ -125,6 +127,22 @@ int run(int argc, char** argv, std::string& stage) {
   stage = "Error deduplicating devices: ";
   const scan_report::DeviceMap devices = scan_report::deduplicateDevices(generator);
 
+  // The older database is loaded before anything is printed, so a failure to
+  // load it leaves standard output empty.
+  std::optional<scan_report::ReportGenerator> older;
+  scan_report::DeviceMap olderDevices;
+  std::optional<scan_report::DeviceChanges> changes;
+  if (options.compareFile) {
+    stage = "Error loading comparison database: ";
+    auto loadedOlder = scan_report::NewReportGenerator(*options.compareFile);
+    if (!loadedOlder.ok()) {
+      fatal("Error loading comparison database: " + loadedOlder.error().message());
+    }
+    older.emplace(std::move(loadedOlder.value()));
+    olderDevices = scan_report::deduplicateDevices(*older);
+    changes = scan_report::compareDevices(olderDevices, devices);
+  }
+
   // With the JSON document on standard output, nothing else may go there.
   const bool jsonToStandardOutput = options.jsonFile && *options.jsonFile == "-";
   std::string discarded;
@@ -136,9 +154,14 @@ int run(int argc, char** argv, std::string& stage) {
   const scan_report::ReportFigures figures = scan_report::computeReportFigures(devices);
   if (!jsonToStandardOutput) {
     scan_report::GenerateReport(generator, figures, out);
+    if (changes) scan_report::printChanges(*changes, *options.compareFile, out);
   }
   if (options.jsonFile) {
-    const scan_report::JsonRun run{generator, devices, figures, SCAN_REPORT_VERSION};
+    stage = "Error writing JSON file: ";
+    std::optional<scan_report::JsonComparison> comparison;
+    if (changes) comparison.emplace(*options.compareFile, *changes);
+    const scan_report::JsonRun run{generator, devices, figures, SCAN_REPORT_VERSION,
+                                   comparison ? &*comparison : nullptr};
     if (auto error = scan_report::ExportToJSON(run, *options.jsonFile, out)) {
       fatal("Error writing JSON file: " + error->message());
     }

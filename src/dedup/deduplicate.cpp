@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "dedup/device_accumulator.h"
-#include "dedup/merge.h"
 #include "dedup/text_index.h"
+#include "util/prefetch.h"
 #include "util/system_memory.h"
 #include "util/text.h"
 #include "util/timestamp.h"
@@ -187,13 +187,13 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
     }
     if (i < recordCount) {
       const Device& device = records[i].device;
-      __builtin_prefetch(device.SysName.data());
-      __builtin_prefetch(device.PrimaryIP.data());
+      prefetch(device.SysName.data());
+      prefetch(device.PrimaryIP.data());
     }
     if (i + kLookAhead < recordCount) {
       const Device& device = records[i + kLookAhead].device;
-      __builtin_prefetch(&device.SysName);
-      __builtin_prefetch(&device.PrimaryIP);
+      prefetch(&device.SysName);
+      prefetch(&device.PrimaryIP);
     }
   }
 
@@ -212,11 +212,11 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
   for (size_t g = 0; g < groups.size(); ++g) {
     const Group& group = groups[g];
     // The first records of the next groups, then their times, ahead of use.
-    if (g + 2 < groups.size()) __builtin_prefetch(&records[groups[g + 2].first].device.LastSeen);
+    if (g + 2 < groups.size()) prefetch(&records[groups[g + 2].first].device.LastSeen);
     if (g + 1 < groups.size()) {
       const Device& next = records[groups[g + 1].first].device;
-      __builtin_prefetch(next.LastSeen.data());
-      __builtin_prefetch(next.FirstSeen.data());
+      prefetch(next.LastSeen.data());
+      prefetch(next.FirstSeen.data());
     }
     if (group.size == 1) continue;
     const Device& first = records[group.first].device;

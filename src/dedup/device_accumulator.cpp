@@ -6,7 +6,6 @@
 #include <new>
 #include <span>
 
-#include "dedup/snmp_rendering.h"
 #include "util/device_rules.h"
 
 namespace scan_report {
@@ -129,28 +128,20 @@ void DeviceAccumulator::addInterfaces(std::span<const InterfaceEntry> entries, b
   }
 }
 
-size_t DeviceAccumulator::slotLength(SnmpSlot& slot) {
-  if (slot.length == kUnknownLength) slot.length = renderedLength(slot.value);
-  return slot.length;
-}
-
 void DeviceAccumulator::addSnmp(std::span<const SnmpEntry> entries, bool recordIsNewer) {
   const auto keyOf = [this](uint32_t entry) { return snmp_[entry].ip; };
   for (const SnmpEntry& entry : entries) {
     const TextIndex::Lookup found = snmpIndex_.findOrAdd(entry.ip, keyOf);
     if (found.added) {
-      snmp_.push_back({entry.ip, entry.value, kUnknownLength});
+      snmp_.push_back(entry);
       continue;
     }
-    SnmpSlot& slot = snmp_[found.entry];
-    const size_t held = slotLength(slot);
-    const size_t incoming = renderedLength(entry.value);
+    SnmpValue& held = snmp_[found.entry].value;
     // The older side's value wins only with a strictly longer rendering.
-    const bool replace = recordIsNewer ? !(held > incoming) : incoming > held;
-    if (replace) {
-      slot.value = entry.value;
-      slot.length = incoming;
-    }
+    const uint64_t heldLength = held.renderedLength;
+    const uint64_t incoming = entry.value.renderedLength;
+    const bool replace = recordIsNewer ? !(heldLength > incoming) : incoming > heldLength;
+    if (replace) held = entry.value;
   }
 }
 
@@ -163,13 +154,10 @@ Device DeviceAccumulator::finish(MergeStorage& storage) const {
   } else {
     merged.Interfaces = {};
   }
-  if (snmp_.empty()) {
-    merged.SNMPDataByIP = {};
-  } else {
-    auto* p = static_cast<SnmpEntry*>(
-        storage.arena.allocate(snmp_.size() * sizeof(SnmpEntry), alignof(SnmpEntry)));
-    for (size_t i = 0; i < snmp_.size(); ++i) new (p + i) SnmpEntry{snmp_[i].ip, snmp_[i].value};
+  if (const SnmpEntry* p = copyToArena(storage.arena, snmp_)) {
     merged.SNMPDataByIP = {p, snmp_.size()};
+  } else {
+    merged.SNMPDataByIP = {};
   }
   merged.Vendor = vendor_;
   merged.DeviceType = deviceType_;
@@ -182,6 +170,13 @@ Device DeviceAccumulator::finish(MergeStorage& storage) const {
   merged.ConfidenceScore = confidence_->ConfidenceScore;
   merged.DetectionMethod = confidence_->DetectionMethod;
   return merged;
+}
+
+Device mergeDevices(const Device& older, const Device& newer, MergeStorage& storage) {
+  DeviceAccumulator accumulator;
+  accumulator.start(newer);
+  accumulator.add(older, /*recordIsNewer=*/false);
+  return accumulator.finish(storage);
 }
 
 }  // namespace scan_report

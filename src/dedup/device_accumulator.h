@@ -1,3 +1,25 @@
+// Merging records of one physical device: mergeDevices for two, and
+// DeviceAccumulator for a run of them.
+//
+// mergeDevices(older, newer) returns one record based on `newer`:
+//   ID, PrimaryIP, SysDescr, SysName, LastSeen, LastScanID: newer's.
+//   AllIPs, MACAddresses: both lists' texts, each once, sorted byte-wise (also
+//     when only one side has any; empty texts count like any other).
+//   Interfaces: newer's entries plus each of older's whose key newer lacks.
+//   Vendor, DeviceType: newer's if known, else older's if known, else newer's
+//     (known: neither empty nor exactly "unknown").
+//   Model, SerialNumber: newer's unless empty, else older's.
+//   FirstSeen: older's text if its instant is strictly earlier, else newer's
+//     (an empty or unreadable text reads as the zero time, the earliest).
+//   ScanCount: the sum, saturating at the int64 bounds.
+//   ConfidenceScore, DetectionMethod, IdentityMethod, IdentityConfidence:
+//     all four from older when its score is strictly greater, else newer's.
+//   SNMPDataByIP: per IP newer's value, unless newer has none there or older's
+//     value has a strictly longer default rendering (see model/snmp_rendering.h).
+// Neither argument changes. The result's lists live in `storage`, which must
+// outlive it; its texts are shared with the arguments, which must outlive it
+// too.
+//
 // DeviceAccumulator: the merge of a run of records of one device, built one
 // record at a time.
 //
@@ -12,9 +34,7 @@
 //   merged = first; for each record: merged = recordIsNewer
 //       ? mergeDevices(older = merged, newer = record)
 //       : mergeDevices(older = record, newer = merged)
-// (see merge.h for the rules). Each FirstSeen is read once. Rendering lengths
-// of SNMP values are computed only where two records hold the same address,
-// and each at most once.
+// by the rules above. Each FirstSeen is read once.
 //
 // The accumulator keeps pointers to the records it was given: they must stay
 // valid until finish(). One accumulator can serve many runs in turn; start()
@@ -23,16 +43,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
-#include "dedup/merge.h"
 #include "dedup/text_index.h"
 #include "model/device.h"
+#include "util/arena.h"
 #include "util/timestamp.h"
 
 namespace scan_report {
+
+// Owns what merged records point into, and the merged records that are kept.
+struct MergeStorage {
+  Arena arena;
+
+  // Stores a copy of `device` that never moves and lives as long as this.
+  const Device& keep(const Device& device) {
+    static_assert(std::is_trivially_destructible_v<Device>, "the arena runs no destructors");
+    return *new (arena.allocate(sizeof(Device), alignof(Device))) Device(device);
+  }
+};
+
+Device mergeDevices(const Device& older, const Device& newer, MergeStorage& storage);
 
 class DeviceAccumulator {
  public:
@@ -43,23 +78,15 @@ class DeviceAccumulator {
   // as the older side.
   void add(const Device& record, bool recordIsNewer);
 
-  // The merged record. Its lists live in `storage`; its texts and generic
-  // values are those of the records given.
+  // The merged record. Its lists live in `storage`; its texts are those of
+  // the records given.
   Device finish(MergeStorage& storage) const;
 
  private:
-  struct SnmpSlot {
-    std::string_view ip;
-    GenericValue value;
-    size_t length;  // rendering length, or kUnknownLength until needed
-  };
-  static constexpr size_t kUnknownLength = SIZE_MAX;
-
   void addAddresses(std::span<const std::string_view> addresses, std::vector<std::string_view>& set,
                     TextIndex& index);
   void addInterfaces(std::span<const InterfaceEntry> entries, bool override);
   void addSnmp(std::span<const SnmpEntry> entries, bool recordIsNewer);
-  size_t slotLength(SnmpSlot& slot);
 
   // ID, PrimaryIP, SysDescr, SysName, LastSeen and LastScanID come from the
   // newest record of the run.
@@ -81,7 +108,7 @@ class DeviceAccumulator {
   TextIndex macIndex_;
   std::vector<InterfaceEntry> interfaces_;
   TextIndex interfaceIndex_;
-  std::vector<SnmpSlot> snmp_;
+  std::vector<SnmpEntry> snmp_;
   TextIndex snmpIndex_;
 };
 

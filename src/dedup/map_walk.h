@@ -14,18 +14,11 @@
 #include <string_view>
 
 #include "model/device.h"
+#include "util/prefetch.h"
 
 namespace scan_report {
 
 namespace map_walk_detail {
-
-inline void prefetch(const void* address) {
-#if defined(__GNUC__)
-  __builtin_prefetch(address);
-#else
-  (void)address;
-#endif
-}
 
 inline void prefetchText(std::string_view text) {
   if (!text.empty()) prefetch(text.data());
@@ -61,9 +54,6 @@ inline void prefetchListTexts(const Device& device) {
   for (size_t i = 0; i < device.AllIPs.size() && i < kFew; ++i) prefetchText(device.AllIPs[i]);
   for (size_t i = 0; i < device.MACAddresses.size() && i < kFew; ++i) {
     prefetchText(device.MACAddresses[i]);
-  }
-  for (size_t i = 0; i < device.SNMPDataByIP.size() && i < kFew; ++i) {
-    prefetch(device.SNMPDataByIP[i].value);
   }
 }
 

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "util/prefetch.h"
 #include "util/system_memory.h"
 #include "util/text_hash.h"
 
@@ -55,7 +56,7 @@ class TextIndex {
 
   // Starts loading the table slot where `hash` begins its probe.
   void prefetch(uint32_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    if (!slots_.empty()) scan_report::prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
 
   // Makes room for `entries` entries without growing. Only for an empty index.

@@ -1,67 +1,19 @@
 #include "export/csv_export.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "dedup/deduplicate.h"
 #include "export/device_csv.h"
+#include "export/export_file.h"
 #include "export/output_sink.h"
-#include "export/standard_stream_file.h"
-#include "util/platform_reason.h"
 
 namespace scan_report {
-namespace {
-
-// "<operation> <path>: <the platform's reason for errorNumber>".
-Error systemError(std::string_view operation, const std::string& path, int errorNumber) {
-  std::string message(operation);
-  message.append(" ").append(path).append(": ").append(platformReason(errorNumber));
-  return Error(std::move(message));
-}
-
-// Truncating the database would destroy the only copy of the data, so a CSV
-// path that reaches the database file (by its own name or through a link) is
-// refused before anything is opened for writing.
-std::optional<Error> refuseDatabaseFile(const std::string& database, const std::string& csv) {
-  struct stat databaseStatus, csvStatus;
-  if (::stat(database.c_str(), &databaseStatus) != 0) return std::nullopt;
-  if (::stat(csv.c_str(), &csvStatus) != 0) return std::nullopt;
-  if (databaseStatus.st_dev != csvStatus.st_dev || databaseStatus.st_ino != csvStatus.st_ino) {
-    return std::nullopt;
-  }
-  return Error("the CSV path " + csv + " is the database file " + database);
-}
-
-Result<int> openForExport(const std::string& path) {
-  // A name with a NUL byte would silently name a different, shorter path.
-  if (path.find('\0') != std::string::npos) {
-    return Error("open " + path + ": invalid argument");
-  }
-  while (true) {
-    // Write-only: opened for reading too, a FIFO would have this process as
-    // its reader, so a small export would vanish into it (reported as success)
-    // and a large one block forever. Write-only, the open waits for a reader,
-    // and a reader that leaves early makes the next write fail.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EINTR) return systemError("open", path, errno);
-  }
-}
-
-}  // namespace
 
 std::optional<Error> ExportToCSV(const ReportGenerator& generator, const DeviceMap& devices,
                                  const std::string& filename, CsvOptions options) {
-  if (auto refusal = refuseDatabaseFile(generator.filename(), filename)) {
-    return Error::wrap("error creating CSV file: ", std::move(*refusal));
-  }
-  if (auto refusal = refuseStandardStreamFile(filename)) {
-    return Error::wrap("error creating CSV file: ", std::move(*refusal));
-  }
-  Result<int> opened = openForExport(filename);
+  Result<int> opened = openExportFile(generator.filename(), filename, "CSV");
   if (!opened.ok()) return Error::wrap("error creating CSV file: ", opened.error());
   const int fd = opened.value();
 

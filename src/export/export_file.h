@@ -14,14 +14,15 @@ namespace scan_report {
 // Fails, before anything is opened, when `path` is the database file by its own
 // name or through a symbolic or hard link: "the <kind> path <path> is the
 // database file <database>"; truncating it would destroy the only copy of the
-// data. Fails the same way, with standard_stream_file.h's message, when `path`
-// is the regular file that standard output or standard error is open on.
-// Fails with "open <path>: <reason>" when the file cannot be opened
-// (a name holding a NUL byte included). The caller closes the descriptor.
+// data. Fails when `path` is the regular file standard output or standard
+// error is open on (standard_stream_file.h), which would overwrite the report.
+// Fails with "open <path>: <reason>" when the file cannot be opened (a name
+// holding a NUL byte included). The file is opened write-only, so a FIFO waits
+// for its reader. The caller closes the descriptor.
 Result<int> openExportFile(const std::string& database, const std::string& path,
                            std::string_view kind);
 
-// "<operation> <path>: <the platform's reason for errorNumber>".
+// "<operation> <path>: <the platform's reason for errorNumber>" (platform_reason.h).
 Error systemError(std::string_view operation, const std::string& path, int errorNumber);
 
 }  // namespace scan_report

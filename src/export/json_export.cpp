@@ -9,13 +9,13 @@
 #include "export/device_json.h"
 #include "export/export_file.h"
 #include "export/json_writer.h"
-#include "model/utf8.h"
 #include "report/percentage.h"
 #include "report/ranking.h"
 #include "report/report_stats.h"
 #include "report/scan_performance.h"
 #include "util/format.h"
 #include "util/timestamp.h"
+#include "util/utf8.h"
 
 namespace scan_report {
 namespace {
@@ -45,9 +45,11 @@ std::string validUtf8(std::string_view text) {
   return out;
 }
 
+// The members of the document, each written by one function in document
+// order; `scratch_` is reused for the times.
 class DocumentWriter {
  public:
-  DocumentWriter(JsonWriter& json) : json_(json) {}
+  explicit DocumentWriter(JsonWriter& json) : json_(json) {}
 
   void time(std::string_view name, const PointInTime& t) {
     json_.key(name);
@@ -237,6 +239,39 @@ class DocumentWriter {
     json_.endObject();
   }
 
+  void deviceList(std::string_view name, const std::vector<const Device*>& devices) {
+    json_.key(name);
+    json_.beginArray();
+    for (const Device* device : devices) writeDeviceJson(json_, *device, scratch_);
+    json_.endArray();
+  }
+
+  void changes(const JsonComparison& comparison) {
+    const DeviceChanges& changes = comparison.changes;
+    json_.key("changes");
+    json_.beginObject();
+    json_.member("compared_with", validUtf8(comparison.oldPath));
+    deviceList("new", changes.added);
+    deviceList("gone", changes.removed);
+    json_.key("changed");
+    json_.beginArray();
+    for (const ChangedDevice& pair : changes.changed) {
+      json_.beginObject();
+      json_.key("old");
+      writeDeviceJson(json_, *pair.before, scratch_);
+      json_.key("new");
+      writeDeviceJson(json_, *pair.after, scratch_);
+      json_.key("fields");
+      json_.beginArray();
+      for (DeviceField field : pair.fields) json_.string(deviceFieldName(field));
+      json_.endArray();
+      json_.endObject();
+    }
+    json_.endArray();
+    json_.member("unchanged", changes.unchanged);
+    json_.endObject();
+  }
+
   void devices(const DeviceMap& devices) {
     json_.key("devices");
     json_.beginArray();
@@ -264,6 +299,7 @@ std::optional<Error> writeJsonDocument(const JsonRun& run, OutputSink& sink) {
   document.database(run.generator);
   document.statistics(run.generator.database(), run.figures);
   document.devices(run.devices);
+  if (run.comparison != nullptr) document.changes(*run.comparison);
   json.endObject();
   return json.finish();
 }

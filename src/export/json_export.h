@@ -6,8 +6,11 @@
 // (the file as given and its stored header figures), "statistics" (every
 // figure of the console report, from the very figures the report prints:
 // ReportFigures), "devices" (device_json.h, one per deduplicated device in
-// the map's order, which is the CSV's row order). Every member is always
-// present; where the console prints nothing (no configuration,
+// the map's order, which is the CSV's row order) and, with a comparison only,
+// "changes": {"compared_with": <OLD path>, "new": [devices], "gone":
+// [devices], "changed": [{"old": device, "new": device, "fields": [member
+// names]}], "unchanged": count}, all of them, in report/changes.h's order.
+// Every member but "changes" is always present; where the console prints nothing (no configuration,
 // no discovery period, a single subnet, no devices to analyse) the value is null. The manual page
 // lists every member.
 //
@@ -23,21 +26,30 @@
 #include "dedup/deduplicate.h"
 #include "export/output_sink.h"
 #include "model/report_generator.h"
+#include "report/changes.h"
 #include "report/report.h"
 #include "util/error.h"
 #include "util/writer.h"
 
 namespace scan_report {
 
+// The comparison of the run with an older database, for "changes".
+struct JsonComparison {
+  std::string_view oldPath;  // as given on the command line
+  const DeviceChanges& changes;
+};
+
 // What a document is written from: the loaded database, the run's
 // deduplicated map and the report's figures computed from that map
-// (computeReportFigures) and the program's version. Everything must outlive
-// the writing.
+// (computeReportFigures), the program's version, and the comparison when the
+// run has one ("changes" is absent otherwise). Everything must outlive the
+// writing.
 struct JsonRun {
   const ReportGenerator& generator;
   const DeviceMap& devices;
   const ReportFigures& figures;
   std::string_view version;
+  const JsonComparison* comparison = nullptr;
 };
 
 // Streams the document into `sink`, flushing it at the end. Returns the sink's

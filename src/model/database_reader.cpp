@@ -1,123 +1,25 @@
 #include "model/database_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "model/generic_value_reader.h"
 #include "model/json_cursor.h"
 #include "model/key_match.h"
 #include "model/map_collector.h"
+#include "model/snmp_value_reader.h"
 #include "util/system_memory.h"
 
 namespace scan_report {
 namespace {
 
-// Fields of each record, in the order files usually write them. The enums
-// index the tables.
-constexpr std::string_view kDatabaseFields[] = {
-    "version", "last_updated", "total_devices", "devices", "sessions", "statistics", "config"};
-enum DatabaseField {
-  kVersion,
-  kLastUpdated,
-  kTotalDevices,
-  kDevices,
-  kSessions,
-  kStatistics,
-  kConfig
-};
-
-constexpr std::string_view kDeviceFields[] = {"id",
-                                              "primary_ip",
-                                              "all_ips",
-                                              "mac_addresses",
-                                              "interfaces",
-                                              "vendor",
-                                              "device_type",
-                                              "model",
-                                              "serial_number",
-                                              "sys_descr",
-                                              "sys_name",
-                                              "first_seen",
-                                              "last_seen",
-                                              "scan_count",
-                                              "last_scan_id",
-                                              "identity_method",
-                                              "identity_confidence",
-                                              "snmp_data_by_ip",
-                                              "confidence_score",
-                                              "detection_method"};
-enum DeviceField {
-  kDeviceId,
-  kPrimaryIp,
-  kAllIps,
-  kMacAddresses,
-  kInterfaces,
-  kVendor,
-  kDeviceType,
-  kModel,
-  kSerialNumber,
-  kSysDescr,
-  kSysName,
-  kFirstSeen,
-  kLastSeen,
-  kScanCount,
-  kLastScanId,
-  kIdentityMethod,
-  kIdentityConfidence,
-  kSnmpDataByIp,
-  kConfidenceScore,
-  kDetectionMethod
-};
-
-constexpr std::string_view kInterfaceFields[] = {"name", "ip_address", "status", "type"};
-enum InterfaceField { kName, kIpAddress, kStatus, kType };
-
-constexpr std::string_view kSessionFields[] = {
-    "id", "timestamp", "target_ip", "scan_type", "devices_found", "new_devices", "duration"};
-enum SessionField {
-  kSessionId,
-  kTimestamp,
-  kTargetIp,
-  kScanType,
-  kDevicesFound,
-  kNewDevices,
-  kDuration
-};
-
-constexpr std::string_view kStatisticsFields[] = {
-    "total_devices", "total_sessions", "vendor_breakdown",   "type_breakdown", "last_scan_date",
-    "oldest_device", "avg_confidence", "devices_per_subnet", "error_stats"};
-enum StatisticsField {
-  kStatsTotalDevices,
-  kTotalSessions,
-  kVendorBreakdown,
-  kTypeBreakdown,
-  kLastScanDate,
-  kOldestDevice,
-  kAvgConfidence,
-  kDevicesPerSubnet,
-  kErrorStats
-};
-
-constexpr std::string_view kConfigFields[] = {"max_sessions",     "max_devices",    "auto_cleanup",
-                                              "cleanup_interval", "backup_enabled", "backup_count",
-                                              "compress_backups"};
-enum ConfigField {
-  kMaxSessions,
-  kMaxDevices,
-  kAutoCleanup,
-  kCleanupInterval,
-  kBackupEnabled,
-  kBackupCount,
-  kCompressBackups
-};
-
 // Nesting levels of the objects that hold each record's members; a skipped or
-// generic value sits one level below its holder.
+// SNMP value sits one level below its holder.
 constexpr int kDatabaseLevel = 1;
 constexpr int kSectionLevel = 2;    // statistics, config, the devices map
 constexpr int kDeviceLevel = 3;     // also a session
@@ -154,48 +56,71 @@ std::string literalText(const NumberLiteral& literal) {
   return text;
 }
 
+class DatabaseReader;
+
+// One field of a record: the key that fills it, and where its value goes. A
+// plain field names its member (exactly one of text...textList); any other
+// reads its value through `read`, `key` naming the field in messages.
+template <typename Record>
+struct Field {
+  std::string_view key;
+  std::string_view Record::*text = nullptr;
+  int64_t Record::*integer = nullptr;
+  double Record::*number = nullptr;
+  bool Record::*boolean = nullptr;
+  std::span<const std::string_view> Record::*textList = nullptr;
+  bool (*read)(DatabaseReader& reader, Record& record, std::string_view key) = nullptr;
+};
+
+// The keys of a field table, for its KeyMatcher.
+template <typename Record, size_t N>
+constexpr std::array<std::string_view, N> keysOf(const Field<Record> (&fields)[N]) {
+  std::array<std::string_view, N> keys{};
+  for (size_t i = 0; i < N; ++i) keys[i] = fields[i].key;
+  return keys;
+}
+
 class DatabaseReader {
  public:
-  DatabaseReader(char* bytes, size_t size, Arena& arena)
-      : bytes_(bytes),
-        size_(size),
-        lent_(bytes),
-        cursor_(bytes, size, arena),
-        arena_(arena),
-        generic_(cursor_, arena) {}
+  DatabaseReader(char* bytes, size_t size, Arena& arena);
 
   bool read(DeviceDatabase& out);
   std::string errorReason() const { return cursor_.errorReason(); }
   // Gives the memory of the bytes not lent to the arena back to the system.
   void releaseUnlentBytes();
 
+  // What the field tables call: each reads the value at the cursor into its
+  // field, or fails naming the field by `key`.
+  bool readText(std::string_view& field, std::string_view key);
+  bool readInteger(int64_t& field, std::string_view key);
+  bool readDouble(double& field, std::string_view key);
+  bool readBoolean(bool& field, std::string_view key);
+  bool readTextList(std::span<const std::string_view>& field, std::string_view key);
+  bool readDevices();
+  bool readInterfaces(std::string_view key);
+  bool readSnmpData(std::string_view key);
+  bool readSessions(std::span<const ScanSession>& field);
+  bool readStatistics(std::optional<DatabaseStats>& field, std::string_view key);
+  bool readConfig(std::optional<DatabaseConfig>& field, std::string_view key);
+  // One of the statistics record's maps to integer (an index into countMaps_).
+  bool readCountMap(size_t map, std::string_view key);
+
  private:
   template <typename OnMember>
   bool readObject(OnMember&& onMember);
   template <typename OnElement>
   bool readArray(OnElement&& onElement);
-
-  bool readText(std::string_view& field, std::string_view name);
-  bool readInteger(int64_t& field, std::string_view name);
-  bool readDouble(double& field, std::string_view name);
-  bool readBoolean(bool& field, std::string_view name);
-  bool readTextList(std::span<const std::string_view>& field, std::string_view name);
+  // Reads the object at the cursor into `record` through its field table;
+  // members that fill no field are skipped as values at nesting level `level`.
+  template <typename Record, size_t N>
+  bool readRecord(Record& record, const Field<Record> (&fields)[N], KeyMatcher& keys, int level);
   // Reads a map into `collector`, which holds what the same field got earlier
   // in the same record, so a repeated key adds entries. `readValue` reads the
   // value of one entry.
   template <typename Collector, typename ReadValue>
   bool readMap(Collector& collector, std::string_view name, ReadValue&& readValue);
-  template <typename Collector>
-  bool readCountMap(Collector& collector, std::string_view name);
-
   bool readDatabaseObject(DeviceDatabase& out);
-  bool readDevices();
   bool readDevice(Device& device);
-  bool readInterface(Interface& interface);
-  bool readSessions(std::span<const ScanSession>& field);
-  bool readSession(ScanSession& session);
-  bool readStatistics(DatabaseStats& statistics);
-  bool readConfig(DatabaseConfig& config);
 
   // The value at the cursor is not of the kind `name` needs.
   bool failKind(std::string_view name, std::string_view expected);
@@ -211,14 +136,10 @@ class DatabaseReader {
   char* lent_;  // the bytes before this are lent to the arena
   JsonCursor cursor_;
   Arena& arena_;
-  GenericValueReader generic_;
+  SnmpValueReader snmpValues_;
 
-  KeyMatcher databaseKeys_{kDatabaseFields};
-  KeyMatcher deviceKeys_{kDeviceFields};
-  KeyMatcher interfaceKeys_{kInterfaceFields};
-  KeyMatcher sessionKeys_{kSessionFields};
-  KeyMatcher statisticsKeys_{kStatisticsFields};
-  KeyMatcher configKeys_{kConfigFields};
+  // The key matchers of the field tables below, one per kind of record.
+  KeyMatcher databaseKeys_, deviceKeys_, interfaceKeys_, sessionKeys_, statisticsKeys_, configKeys_;
 
   // Scratch for the lists and maps being read; none of them nests in itself,
   // so one of each serves the whole file.
@@ -226,14 +147,121 @@ class DatabaseReader {
   MapCollector<InterfaceEntry, &InterfaceEntry::key> interfaces_;
   MapCollector<SnmpEntry, &SnmpEntry::ip> snmpData_;
   // The statistics record is one for the whole file, so its maps gather
-  // through every repeat of the record and land in the arena at the end.
-  MapCollector<CountEntry, &CountEntry::key> vendorBreakdown_;
-  MapCollector<CountEntry, &CountEntry::key> typeBreakdown_;
-  MapCollector<CountEntry, &CountEntry::key> devicesPerSubnet_;
-  MapCollector<CountEntry, &CountEntry::key> errorStats_;
+  // through every repeat of the record and land in the arena at the end:
+  // VendorBreakdown, TypeBreakdown, DevicesPerSubnet, ErrorStats.
+  MapCollector<CountEntry, &CountEntry::key> countMaps_[4];
   std::vector<std::string_view> texts_;
   std::vector<ScanSession> sessions_;
 };
+
+template <size_t kMap>
+bool countMap(DatabaseReader& reader, DatabaseStats&, std::string_view key) {
+  return reader.readCountMap(kMap, key);
+}
+
+// One table per record: its fields in the order files usually write them.
+constexpr Field<DeviceDatabase> kDatabaseFields[] = {
+    {.key = "version", .text = &DeviceDatabase::Version},
+    {.key = "last_updated", .text = &DeviceDatabase::LastUpdated},
+    {.key = "total_devices", .integer = &DeviceDatabase::TotalDevices},
+    {.key = "devices",
+     .read = [](DatabaseReader& r, DeviceDatabase&, std::string_view) { return r.readDevices(); }},
+    {.key = "sessions",
+     .read = [](DatabaseReader& r, DeviceDatabase& d,
+                std::string_view) { return r.readSessions(d.Sessions); }},
+    {.key = "statistics",
+     .read = [](DatabaseReader& r, DeviceDatabase& d,
+                std::string_view key) { return r.readStatistics(d.Statistics, key); }},
+    {.key = "config",
+     .read = [](DatabaseReader& r, DeviceDatabase& d,
+                std::string_view key) { return r.readConfig(d.Config, key); }},
+};
+
+constexpr Field<Device> kDeviceFields[] = {
+    {.key = "id", .text = &Device::ID},
+    {.key = "primary_ip", .text = &Device::PrimaryIP},
+    {.key = "all_ips", .textList = &Device::AllIPs},
+    {.key = "mac_addresses", .textList = &Device::MACAddresses},
+    {.key = "interfaces",
+     .read = [](DatabaseReader& r, Device&,
+                std::string_view key) { return r.readInterfaces(key); }},
+    {.key = "vendor", .text = &Device::Vendor},
+    {.key = "device_type", .text = &Device::DeviceType},
+    {.key = "model", .text = &Device::Model},
+    {.key = "serial_number", .text = &Device::SerialNumber},
+    {.key = "sys_descr", .text = &Device::SysDescr},
+    {.key = "sys_name", .text = &Device::SysName},
+    {.key = "first_seen", .text = &Device::FirstSeen},
+    {.key = "last_seen", .text = &Device::LastSeen},
+    {.key = "scan_count", .integer = &Device::ScanCount},
+    {.key = "last_scan_id", .text = &Device::LastScanID},
+    {.key = "identity_method", .text = &Device::IdentityMethod},
+    {.key = "identity_confidence", .integer = &Device::IdentityConfidence},
+    {.key = "snmp_data_by_ip",
+     .read = [](DatabaseReader& r, Device&, std::string_view key) { return r.readSnmpData(key); }},
+    {.key = "confidence_score", .integer = &Device::ConfidenceScore},
+    {.key = "detection_method", .text = &Device::DetectionMethod},
+};
+
+constexpr Field<Interface> kInterfaceFields[] = {
+    {.key = "name", .text = &Interface::Name},
+    {.key = "ip_address", .text = &Interface::IPAddress},
+    {.key = "status", .text = &Interface::Status},
+    {.key = "type", .text = &Interface::Type},
+};
+
+constexpr Field<ScanSession> kSessionFields[] = {
+    {.key = "id", .text = &ScanSession::ID},
+    {.key = "timestamp", .text = &ScanSession::Timestamp},
+    {.key = "target_ip", .text = &ScanSession::TargetIP},
+    {.key = "scan_type", .text = &ScanSession::ScanType},
+    {.key = "devices_found", .integer = &ScanSession::DevicesFound},
+    {.key = "new_devices", .integer = &ScanSession::NewDevices},
+    {.key = "duration", .text = &ScanSession::Duration},
+};
+
+constexpr Field<DatabaseStats> kStatisticsFields[] = {
+    {.key = "total_devices", .integer = &DatabaseStats::TotalDevices},
+    {.key = "total_sessions", .integer = &DatabaseStats::TotalSessions},
+    {.key = "vendor_breakdown", .read = countMap<0>},
+    {.key = "type_breakdown", .read = countMap<1>},
+    {.key = "last_scan_date", .text = &DatabaseStats::LastScanDate},
+    {.key = "oldest_device", .text = &DatabaseStats::OldestDevice},
+    {.key = "avg_confidence", .number = &DatabaseStats::AvgConfidence},
+    {.key = "devices_per_subnet", .read = countMap<2>},
+    {.key = "error_stats", .read = countMap<3>},
+};
+
+constexpr Field<DatabaseConfig> kConfigFields[] = {
+    {.key = "max_sessions", .integer = &DatabaseConfig::MaxSessions},
+    {.key = "max_devices", .integer = &DatabaseConfig::MaxDevices},
+    {.key = "auto_cleanup", .boolean = &DatabaseConfig::AutoCleanup},
+    {.key = "cleanup_interval", .integer = &DatabaseConfig::CleanupInterval},
+    {.key = "backup_enabled", .boolean = &DatabaseConfig::BackupEnabled},
+    {.key = "backup_count", .integer = &DatabaseConfig::BackupCount},
+    {.key = "compress_backups", .boolean = &DatabaseConfig::CompressBackups},
+};
+
+constexpr auto kDatabaseKeys = keysOf(kDatabaseFields);
+constexpr auto kDeviceKeys = keysOf(kDeviceFields);
+constexpr auto kInterfaceKeys = keysOf(kInterfaceFields);
+constexpr auto kSessionKeys = keysOf(kSessionFields);
+constexpr auto kStatisticsKeys = keysOf(kStatisticsFields);
+constexpr auto kConfigKeys = keysOf(kConfigFields);
+
+DatabaseReader::DatabaseReader(char* bytes, size_t size, Arena& arena)
+    : bytes_(bytes),
+      size_(size),
+      lent_(bytes),
+      cursor_(bytes, size, arena),
+      arena_(arena),
+      snmpValues_(cursor_),
+      databaseKeys_(kDatabaseKeys),
+      deviceKeys_(kDeviceKeys),
+      interfaceKeys_(kInterfaceKeys),
+      sessionKeys_(kSessionKeys),
+      statisticsKeys_(kStatisticsKeys),
+      configKeys_(kConfigKeys) {}
 
 bool DatabaseReader::read(DeviceDatabase& out) {
   if (size_ == 0) return cursor_.fail(bytes_, "empty input");
@@ -417,62 +445,61 @@ bool DatabaseReader::readMap(Collector& collector, std::string_view name, ReadVa
   });
 }
 
-template <typename Collector>
-bool DatabaseReader::readCountMap(Collector& collector, std::string_view name) {
-  return readMap(collector, name,
-                 [&](CountEntry& entry) { return readInteger(entry.value, name); });
+template <typename Record, size_t N>
+bool DatabaseReader::readRecord(Record& record, const Field<Record> (&fields)[N], KeyMatcher& keys,
+                                int level) {
+  return readObject([&](std::string_view key) {
+    const int index = keys.match(key);
+    if (index == KeyMatcher::kNoField) return cursor_.skipValue(level);
+    const Field<Record>& field = fields[index];
+    if (field.text) return readText(record.*field.text, field.key);
+    if (field.integer) return readInteger(record.*field.integer, field.key);
+    if (field.number) return readDouble(record.*field.number, field.key);
+    if (field.boolean) return readBoolean(record.*field.boolean, field.key);
+    if (field.textList) return readTextList(record.*field.textList, field.key);
+    return field.read(*this, record, field.key);
+  });
+}
+
+bool DatabaseReader::readCountMap(size_t map, std::string_view key) {
+  return readMap(countMaps_[map], key,
+                 [&](CountEntry& entry) { return readInteger(entry.value, key); });
 }
 
 bool DatabaseReader::readDatabaseObject(DeviceDatabase& out) {
-  const bool ok = readObject([&](std::string_view key) {
-    const int field = databaseKeys_.match(key);
-    const std::string_view name = field >= 0 ? kDatabaseFields[field] : std::string_view();
-    switch (field) {
-      case kVersion:
-        return readText(out.Version, name);
-      case kLastUpdated:
-        return readText(out.LastUpdated, name);
-      case kTotalDevices:
-        return readInteger(out.TotalDevices, name);
-      case kDevices:
-        return readDevices();
-      case kSessions:
-        return readSessions(out.Sessions);
-      case kStatistics:
-        if (cursor_.peek() == 'n') {
-          out.Statistics.reset();
-          for (auto* map : {&vendorBreakdown_, &typeBreakdown_, &devicesPerSubnet_, &errorStats_}) {
-            map->start();
-          }
-          return readNull();
-        }
-        if (cursor_.peek() != '{') return failKind(name, "an object");
-        if (!out.Statistics) out.Statistics.emplace();
-        return readStatistics(*out.Statistics);
-      case kConfig:
-        if (cursor_.peek() == 'n') {
-          out.Config.reset();
-          return readNull();
-        }
-        if (cursor_.peek() != '{') return failKind(name, "an object");
-        if (!out.Config) out.Config.emplace();
-        return readConfig(*out.Config);
-      default:
-        return cursor_.skipValue(kDatabaseLevel);
-    }
-  });
-  if (!ok) return false;
+  if (!readRecord(out, kDatabaseFields, databaseKeys_, kDatabaseLevel)) return false;
   out.Devices = std::move(devices_.entries());
   if (out.Statistics) {
     DatabaseStats& statistics = *out.Statistics;
-    statistics.VendorBreakdown =
-        arena_.copy(std::span<const CountEntry>(vendorBreakdown_.entries()));
-    statistics.TypeBreakdown = arena_.copy(std::span<const CountEntry>(typeBreakdown_.entries()));
-    statistics.DevicesPerSubnet =
-        arena_.copy(std::span<const CountEntry>(devicesPerSubnet_.entries()));
-    statistics.ErrorStats = arena_.copy(std::span<const CountEntry>(errorStats_.entries()));
+    std::span<const CountEntry>* const maps[] = {
+        &statistics.VendorBreakdown, &statistics.TypeBreakdown, &statistics.DevicesPerSubnet,
+        &statistics.ErrorStats};
+    for (size_t i = 0; i < std::size(maps); ++i) {
+      *maps[i] = arena_.copy(std::span<const CountEntry>(countMaps_[i].entries()));
+    }
   }
   return true;
+}
+
+bool DatabaseReader::readStatistics(std::optional<DatabaseStats>& field, std::string_view key) {
+  if (cursor_.peek() == 'n') {
+    field.reset();
+    for (auto& map : countMaps_) map.start();
+    return readNull();
+  }
+  if (cursor_.peek() != '{') return failKind(key, "an object");
+  if (!field) field.emplace();
+  return readRecord(*field, kStatisticsFields, statisticsKeys_, kSectionLevel);
+}
+
+bool DatabaseReader::readConfig(std::optional<DatabaseConfig>& field, std::string_view key) {
+  if (cursor_.peek() == 'n') {
+    field.reset();
+    return readNull();
+  }
+  if (cursor_.peek() != '{') return failKind(key, "an object");
+  if (!field) field.emplace();
+  return readRecord(*field, kConfigFields, configKeys_, kSectionLevel);
 }
 
 bool DatabaseReader::readDevices() {
@@ -513,84 +540,24 @@ bool DatabaseReader::readDevice(Device& device) {
   // arena once the device is complete.
   interfaces_.start();
   snmpData_.start();
-  const bool ok = readObject([&](std::string_view key) {
-    const int field = deviceKeys_.match(key);
-    const std::string_view name = field >= 0 ? kDeviceFields[field] : std::string_view();
-    switch (field) {
-      case kDeviceId:
-        return readText(device.ID, name);
-      case kPrimaryIp:
-        return readText(device.PrimaryIP, name);
-      case kAllIps:
-        return readTextList(device.AllIPs, name);
-      case kMacAddresses:
-        return readTextList(device.MACAddresses, name);
-      case kInterfaces:
-        return readMap(interfaces_, name, [&](InterfaceEntry& entry) {
-          const unsigned char c = cursor_.peek();
-          if (c == 'n') return readNull();
-          if (c != '{') return failKind(name, "an object");
-          return readInterface(entry.value);
-        });
-      case kVendor:
-        return readText(device.Vendor, name);
-      case kDeviceType:
-        return readText(device.DeviceType, name);
-      case kModel:
-        return readText(device.Model, name);
-      case kSerialNumber:
-        return readText(device.SerialNumber, name);
-      case kSysDescr:
-        return readText(device.SysDescr, name);
-      case kSysName:
-        return readText(device.SysName, name);
-      case kFirstSeen:
-        return readText(device.FirstSeen, name);
-      case kLastSeen:
-        return readText(device.LastSeen, name);
-      case kScanCount:
-        return readInteger(device.ScanCount, name);
-      case kLastScanId:
-        return readText(device.LastScanID, name);
-      case kIdentityMethod:
-        return readText(device.IdentityMethod, name);
-      case kIdentityConfidence:
-        return readInteger(device.IdentityConfidence, name);
-      case kSnmpDataByIp:
-        return readMap(snmpData_, name, [&](SnmpEntry& entry) {
-          return generic_.read(kDeviceMapLevel, entry.value);
-        });
-      case kConfidenceScore:
-        return readInteger(device.ConfidenceScore, name);
-      case kDetectionMethod:
-        return readText(device.DetectionMethod, name);
-      default:
-        return cursor_.skipValue(kDeviceLevel);
-    }
-  });
-  if (!ok) return false;
+  if (!readRecord(device, kDeviceFields, deviceKeys_, kDeviceLevel)) return false;
   device.Interfaces = arena_.copy(std::span<const InterfaceEntry>(interfaces_.entries()));
   device.SNMPDataByIP = arena_.copy(std::span<const SnmpEntry>(snmpData_.entries()));
   return true;
 }
 
-bool DatabaseReader::readInterface(Interface& interface) {
-  return readObject([&](std::string_view key) {
-    const int field = interfaceKeys_.match(key);
-    const std::string_view name = field >= 0 ? kInterfaceFields[field] : std::string_view();
-    switch (field) {
-      case kName:
-        return readText(interface.Name, name);
-      case kIpAddress:
-        return readText(interface.IPAddress, name);
-      case kStatus:
-        return readText(interface.Status, name);
-      case kType:
-        return readText(interface.Type, name);
-      default:
-        return cursor_.skipValue(kInterfaceLevel);
-    }
+bool DatabaseReader::readInterfaces(std::string_view key) {
+  return readMap(interfaces_, key, [&](InterfaceEntry& entry) {
+    const unsigned char c = cursor_.peek();
+    if (c == 'n') return readNull();
+    if (c != '{') return failKind(key, "an object");
+    return readRecord(entry.value, kInterfaceFields, interfaceKeys_, kInterfaceLevel);
   });
+}
+
+bool DatabaseReader::readSnmpData(std::string_view key) {
+  return readMap(snmpData_, key,
+                 [&](SnmpEntry& entry) { return snmpValues_.read(kDeviceMapLevel, entry.value); });
 }
 
 bool DatabaseReader::readSessions(std::span<const ScanSession>& field) {
@@ -606,90 +573,11 @@ bool DatabaseReader::readSessions(std::span<const ScanSession>& field) {
     const unsigned char v = cursor_.peek();
     if (v == 'n') return readNull();  // an empty session
     if (v != '{') return failKind("sessions", "an object");
-    return readSession(session);
+    return readRecord(session, kSessionFields, sessionKeys_, kDeviceLevel);
   });
   if (!ok) return false;
   field = arena_.copy(std::span<const ScanSession>(sessions_));
   return true;
-}
-
-bool DatabaseReader::readSession(ScanSession& session) {
-  return readObject([&](std::string_view key) {
-    const int field = sessionKeys_.match(key);
-    const std::string_view name = field >= 0 ? kSessionFields[field] : std::string_view();
-    switch (field) {
-      case kSessionId:
-        return readText(session.ID, name);
-      case kTimestamp:
-        return readText(session.Timestamp, name);
-      case kTargetIp:
-        return readText(session.TargetIP, name);
-      case kScanType:
-        return readText(session.ScanType, name);
-      case kDevicesFound:
-        return readInteger(session.DevicesFound, name);
-      case kNewDevices:
-        return readInteger(session.NewDevices, name);
-      case kDuration:
-        return readText(session.Duration, name);
-      default:
-        return cursor_.skipValue(kDeviceLevel);
-    }
-  });
-}
-
-bool DatabaseReader::readStatistics(DatabaseStats& statistics) {
-  return readObject([&](std::string_view key) {
-    const int field = statisticsKeys_.match(key);
-    const std::string_view name = field >= 0 ? kStatisticsFields[field] : std::string_view();
-    switch (field) {
-      case kStatsTotalDevices:
-        return readInteger(statistics.TotalDevices, name);
-      case kTotalSessions:
-        return readInteger(statistics.TotalSessions, name);
-      case kVendorBreakdown:
-        return readCountMap(vendorBreakdown_, name);
-      case kTypeBreakdown:
-        return readCountMap(typeBreakdown_, name);
-      case kLastScanDate:
-        return readText(statistics.LastScanDate, name);
-      case kOldestDevice:
-        return readText(statistics.OldestDevice, name);
-      case kAvgConfidence:
-        return readDouble(statistics.AvgConfidence, name);
-      case kDevicesPerSubnet:
-        return readCountMap(devicesPerSubnet_, name);
-      case kErrorStats:
-        return readCountMap(errorStats_, name);
-      default:
-        return cursor_.skipValue(kSectionLevel);
-    }
-  });
-}
-
-bool DatabaseReader::readConfig(DatabaseConfig& config) {
-  return readObject([&](std::string_view key) {
-    const int field = configKeys_.match(key);
-    const std::string_view name = field >= 0 ? kConfigFields[field] : std::string_view();
-    switch (field) {
-      case kMaxSessions:
-        return readInteger(config.MaxSessions, name);
-      case kMaxDevices:
-        return readInteger(config.MaxDevices, name);
-      case kAutoCleanup:
-        return readBoolean(config.AutoCleanup, name);
-      case kCleanupInterval:
-        return readInteger(config.CleanupInterval, name);
-      case kBackupEnabled:
-        return readBoolean(config.BackupEnabled, name);
-      case kBackupCount:
-        return readInteger(config.BackupCount, name);
-      case kCompressBackups:
-        return readBoolean(config.CompressBackups, name);
-      default:
-        return cursor_.skipValue(kSectionLevel);
-    }
-  });
 }
 
 }  // namespace

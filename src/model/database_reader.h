@@ -15,8 +15,8 @@
 //   record is decoded over the existing one field by field, a map gains the new
 //   entries (a repeated entry key keeps its first position and takes the later
 //   value), a list or scalar is replaced.
-// - A map entry whose value is null is stored: an empty record, 0, or a Null
-//   node. A null element of a list of text is the empty text; of sessions, an
+// - A map entry whose value is null is stored: an empty record, 0, or the
+//   SNMP facts of null. A null element of a list of text is the empty text; of sessions, an
 //   empty session.
 //
 // Texts and lists point into `arena`, which must outlive the records; nothing

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/generic_value.h"
+#include "model/snmp_value.h"
 
 namespace scan_report {
 
@@ -40,7 +40,7 @@ struct InterfaceEntry {
 
 struct SnmpEntry {
   std::string_view ip;
-  GenericValue value;  // never null; a JSON null is a Null node
+  SnmpValue value;  // the two facts kept of the value (a JSON null is one too)
 };
 
 struct Device {

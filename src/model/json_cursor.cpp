@@ -50,7 +50,7 @@ struct SkipSink {
   bool key(JsonCursor& cursor) { return cursor.skipString(); }
   bool string(JsonCursor& cursor) { return cursor.skipString(); }
   bool number(const NumberLiteral&) { return true; }
-  bool literal(GenericNode::Kind) { return true; }
+  bool literal(JsonLiteral) { return true; }
 };
 
 }  // namespace

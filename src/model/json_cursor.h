@@ -29,14 +29,16 @@
 #include <string_view>
 #include <vector>
 
-#include "model/generic_value.h"
 #include "model/json_number.h"
-#include "model/utf8.h"
 #include "util/arena.h"
+#include "util/utf8.h"
 
 namespace scan_report {
 
 inline constexpr int kMaxDepth = 10000;
+
+// The three literal values of JSON.
+enum class JsonLiteral : uint8_t { kNull, kFalse, kTrue };
 
 // The first byte at or after `p` that ends a plain run inside a string: '"',
 // '\\', a control character, or (when kStopAtNonAscii) a byte >= 0x80; `end`
@@ -247,13 +249,13 @@ bool JsonCursor::walkValue(int depth, Sink& sink) {
         if (!sink.string(*this)) return false;
         break;
       case 't':
-        if (!readLiteral("true") || !sink.literal(GenericNode::Kind::True)) return false;
+        if (!readLiteral("true") || !sink.literal(JsonLiteral::kTrue)) return false;
         break;
       case 'f':
-        if (!readLiteral("false") || !sink.literal(GenericNode::Kind::False)) return false;
+        if (!readLiteral("false") || !sink.literal(JsonLiteral::kFalse)) return false;
         break;
       case 'n':
-        if (!readLiteral("null") || !sink.literal(GenericNode::Kind::Null)) return false;
+        if (!readLiteral("null") || !sink.literal(JsonLiteral::kNull)) return false;
         break;
       case '-':
       case '0':

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "util/prefetch.h"
 #include "util/text_hash.h"
 
 namespace scan_report {
@@ -51,7 +52,7 @@ class MapCollector {
     if (slots_.empty() && entries_.size() >= kScanLimit) rebuild(kScanLimit * 4);
     if (!slots_.empty()) {
       pendingHash_ = KeyHash{}(key);
-      __builtin_prefetch(&slots_[pendingHash_ & (slots_.size() - 1)]);
+      prefetch(&slots_[pendingHash_ & (slots_.size() - 1)]);
     }
     Entry& entry = entries_.emplace_back();
     entry.*kKey = key;

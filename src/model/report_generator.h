@@ -18,7 +18,7 @@
 namespace scan_report {
 
 // The memory behind a loaded database's views: the arena of the records'
-// texts, lists and generic values, and the file's bytes, whose memory the
+// texts and lists, and the file's bytes, whose memory the
 // arena reuses once they are decoded.
 struct DatabaseStorage {
   std::unique_ptr<char[]> bytes;

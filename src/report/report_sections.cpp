@@ -9,6 +9,7 @@
 #include "report/report_lines.h"
 #include "util/format.h"
 #include "util/timestamp.h"
+#include "util/utf8.h"
 
 namespace scan_report {
 
@@ -36,15 +37,13 @@ void printRanked(std::string_view heading, const TextCounts& counts, size_t limi
   out.print("\n");
 }
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::string shortenHostname(std::string_view hostname) {
   constexpr size_t kKept = kHostnameWidth - 3;
   if (hostname.size() <= kHostnameWidth) return std::string(hostname);
   size_t cut = kKept;
-  while (cut > 0 && isContinuationByte(hostname[cut])) --cut;
+  while (cut > 0 && utf8::isContinuation(static_cast<unsigned char>(hostname[cut]))) --cut;
   std::string shortened(hostname.substr(0, cut));
   shortened.append("...");
   return shortened;

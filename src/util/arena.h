@@ -1,6 +1,6 @@
 // A bump allocator for data that lives as long as its owner and needs no
-// destructor: decoded texts, the lists and maps of device records, and the
-// nodes of generic values. Allocations never move once made, so views and spans
+// destructor: decoded texts, and the lists and maps of device records.
+// Allocations never move once made, so views and spans
 // into an arena stay valid for the arena's whole life. Moving an arena keeps
 // every allocation where it is.
 //

@@ -10,8 +10,7 @@ bool isKnownValue(std::string_view text) { return !text.empty() && text != kUnkn
 
 bool isSNMPEnabled(const Device& device) {
   for (const SnmpEntry& entry : device.SNMPDataByIP) {
-    // Only the top level is looked at; `count` is the object's live members.
-    if (entry.value->kind == GenericNode::Kind::Object && entry.value->count >= 1) return true;
+    if (entry.value.nonEmptyObject) return true;
   }
   return false;
 }

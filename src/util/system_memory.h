@@ -1,11 +1,11 @@
 // How this program takes memory from the system: large buffers on huge pages,
-// pages that are done with given back early, freed memory kept for reuse.
+// and pages that are done with given back early.
 //
 // The first touch of fresh memory costs a page fault per page, and on some
 // machines tens of microseconds each; for buffers of many megabytes (the
 // file's bytes, the device table, the arenas, deduplication's tables) that cost
 // rivals the work itself. Huge pages cut the number of faults by a factor of
-// 512, and memory kept for reuse is not faulted in again. None of this changes
+// 512. None of this changes
 // what a program computes: where the system lacks a feature, only the speed
 // changes.
 #pragma once
@@ -42,17 +42,8 @@ void releaseHugePages(void* data, size_t size);
 // whole. Its contents do not change.
 void prefaultPages(void* data, size_t size);
 
-// Makes the memory allocator of the whole process keep freed memory for
-// later allocations instead of handing it back to the system, up to the
-// largest blocks it allows for that. For programs that free and allocate the
-// same large amounts again and again; call it first thing in main.
-void keepFreedMemory();
-
 // A block of wholeHugePages(bytes) bytes, aligned to a huge page and advised
-// huge pages. Blocks given back are kept (a few of them) and handed out again
-// for the same rounded size: deduplication asks for the same large tables
-// once per consumer, and kept blocks are never faulted in again. Safe to call
-// from any thread.
+// huge pages.
 void* takeHugeBlock(size_t bytes);
 // Gives back a block of takeHugeBlock(bytes).
 void giveBackHugeBlock(void* block, size_t bytes) noexcept;

@@ -1,12 +1,12 @@
 #include "util/text.h"
 
+#include "util/utf8.h"
+
 namespace scan_report {
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 bool isAsciiWhiteSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 
@@ -17,7 +17,7 @@ bool isAsciiWhiteSpace(unsigned char b) { return b == ' ' || (b >= '\t' && b <= 
 DecodedChar decodeLastChar(std::string_view text) {
   size_t start = text.size() - 1;
   const size_t lowest = text.size() >= 4 ? text.size() - 4 : 0;
-  while (start > lowest && isContinuation(static_cast<unsigned char>(text[start]))) --start;
+  while (start > lowest && utf8::isContinuation(static_cast<unsigned char>(text[start]))) --start;
   const DecodedChar c = decodeFirstChar(text.substr(start));
   if (start + c.length == text.size()) return c;
   return {kReplacement, 1};
@@ -54,42 +54,13 @@ bool isWhiteSpace(char32_t c) {
 }
 
 DecodedChar decodeFirstChar(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char b0 = byte(0);
-  if (b0 < 0x80) return {b0, 1};
-
-  // The lead byte fixes the length and the allowed range of the second byte;
-  // the narrowed ranges refuse overlong forms, surrogates and values past
-  // U+10FFFF.
-  size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  char32_t value = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-    value = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    value = b0 & 0x0F;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    value = b0 & 0x07;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;
-  } else {
-    return {kReplacement, 1};
-  }
-  if (text.size() < length) return {kReplacement, 1};
-  const unsigned char b1 = byte(1);
-  if (b1 < low || b1 > high) return {kReplacement, 1};
-  value = (value << 6) | (b1 & 0x3F);
-  for (size_t i = 2; i < length; ++i) {
-    const unsigned char b = byte(i);
-    if (!isContinuation(b)) return {kReplacement, 1};
-    value = (value << 6) | (b & 0x3F);
-  }
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  if (p[0] < 0x80) return {p[0], 1};
+  const size_t length = utf8::validSequenceLength(p, p + text.size());
+  if (length == 0) return {kReplacement, 1};
+  // The lead byte keeps 5, 4 or 3 bits of the code point for 2, 3 or 4 bytes.
+  char32_t value = p[0] & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) value = (value << 6) | (p[i] & 0x3F);
   return {value, length};
 }
 

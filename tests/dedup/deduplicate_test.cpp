@@ -13,12 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "dedup/device_accumulator.h"
 #include "test_records.h"
 
 namespace scan_report {
 namespace {
 
 using testing::RecordLists;
+using testing::snmpObject;
+using testing::snmpValue;
 
 class DeduplicateTest : public ::testing::Test {
  protected:
@@ -131,9 +134,9 @@ TEST_F(DeduplicateTest, EachRecordIsComparedWithTheNewestSoFar) {
 // Which older values survive depends on the order of the fold: file order, each
 // step merging into the record accumulated so far.
 TEST_F(DeduplicateTest, GroupOfThreeFoldsInFileOrder) {
-  const GenericValue aaa = lists_.tape().string("aaa").value();
-  const GenericValue bbb = lists_.tape().string("bbb").value();
-  const GenericValue cc = lists_.tape().string("cc").value();
+  const SnmpValue aaa = snmpObject("map[a:1]");
+  const SnmpValue bbb = snmpValue("abcdefgh");
+  const SnmpValue cc = snmpValue("cc");
   Device& r1 = add("sw", "10.0.0.1", "2024-02-01T00:00:00Z", "r1");
   r1.AllIPs = lists_.texts({"10.0.0.1"});
   r1.Interfaces = lists_.interfaces({{"eth0", {"from-r1", "", "", ""}}});
@@ -278,7 +281,7 @@ struct ModelDevice {
   int64_t scanCount = 0, confidenceScore = 0, identityConfidence = 0;
   std::vector<std::string_view> ips, macs;                  // as given, until merged
   std::map<std::string_view, std::string_view> interfaces;  // key -> interface name
-  std::map<std::string_view, std::string_view> snmp;        // address -> value as text
+  std::map<std::string_view, SnmpValue> snmp;               // address -> the value's facts
 };
 
 // Each time the test uses, by the order of its instant; 0 is the zero time
@@ -311,7 +314,9 @@ ModelDevice modelMerge(const ModelDevice& older, const ModelDevice& newer) {
   for (const auto& [key, name] : older.interfaces) merged.interfaces.try_emplace(key, name);
   for (const auto& [ip, text] : older.snmp) {
     auto found = merged.snmp.find(ip);
-    if (found == merged.snmp.end() || text.size() > found->second.size()) merged.snmp[ip] = text;
+    if (found == merged.snmp.end() || text.renderedLength > found->second.renderedLength) {
+      merged.snmp[ip] = text;
+    }
   }
   if (instantRank(older.firstSeen) < instantRank(newer.firstSeen)) {
     merged.firstSeen = older.firstSeen;
@@ -352,13 +357,9 @@ TEST_F(DeduplicateTest, MatchesAModelOfTheRules) {
                                     "bad"};
   const std::string_view values[] = {"", "unknown", "V1", "V2"};
   const std::string_view keysOfInterfaces[] = {"e0", "e1", "e2"};
-  // SNMP values are texts, whose rendering is the text itself.
-  std::map<GenericValue, std::string_view> snmpTexts;
-  std::vector<GenericValue> snmpValues;
-  for (std::string_view text : {"x", "y", "xy", "yz", "xyz"}) {
-    snmpValues.push_back(lists_.tape().string(text).value());
-    snmpTexts[snmpValues.back()] = text;
-  }
+  // Equal lengths come in pairs that tell apart.
+  const SnmpValue snmpValues[] = {snmpValue("x"), snmpObject("y"), snmpValue("xy"),
+                                  snmpObject("yz"), snmpValue("xyz")};
   std::deque<std::vector<std::string_view>> addressLists;
   std::deque<std::vector<InterfaceEntry>> interfaceLists;
   std::deque<std::vector<SnmpEntry>> snmpLists;
@@ -423,7 +424,7 @@ TEST_F(DeduplicateTest, MatchesAModelOfTheRules) {
       m.ips = addresses;
       m.macs = macAddresses;
       for (const InterfaceEntry& e : interfaces) m.interfaces[e.key] = e.value.Name;
-      for (const SnmpEntry& e : snmp) m.snmp[e.ip] = snmpTexts.at(e.value);
+      for (const SnmpEntry& e : snmp) m.snmp[e.ip] = e.value;
     }
 
     // The model: unnamed records under their address, later ones replacing
@@ -474,9 +475,10 @@ TEST_F(DeduplicateTest, MatchesAModelOfTheRules) {
       EXPECT_EQ(got.IdentityConfidence, want.identityConfidence);
       EXPECT_TRUE(std::ranges::equal(got.AllIPs, want.ips));
       EXPECT_TRUE(std::ranges::equal(got.MACAddresses, want.macs));
-      std::map<std::string_view, std::string_view> gotInterfaces, gotSnmp;
+      std::map<std::string_view, std::string_view> gotInterfaces;
+      std::map<std::string_view, SnmpValue> gotSnmp;
       for (const InterfaceEntry& e : got.Interfaces) gotInterfaces[e.key] = e.value.Name;
-      for (const SnmpEntry& e : got.SNMPDataByIP) gotSnmp[e.ip] = snmpTexts.at(e.value);
+      for (const SnmpEntry& e : got.SNMPDataByIP) gotSnmp[e.ip] = e.value;
       EXPECT_EQ(gotInterfaces, want.interfaces);
       EXPECT_EQ(got.Interfaces.size(), want.interfaces.size());
       EXPECT_EQ(gotSnmp, want.snmp);

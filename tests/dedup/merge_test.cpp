@@ -1,5 +1,3 @@
-#include "dedup/merge.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "dedup/device_accumulator.h"
 #include "test_records.h"
 
 namespace scan_report {
 namespace {
 
 using testing::RecordLists;
+using testing::snmpObject;
+using testing::snmpValue;
 
 std::vector<std::string> asStrings(std::span<const std::string_view> texts) {
   return {texts.begin(), texts.end()};
@@ -211,52 +212,51 @@ TEST_F(MergeTest, ConfidenceFieldsMoveTogetherFromTheStrictlyHigherScore) {
 }
 
 TEST_F(MergeTest, SnmpValueOfOlderWinsOnlyWithStrictlyLongerRendering) {
-  auto& mapA1 = lists_.tape().beginObject().key("a").number(1).end();  // map[a:1]
-  auto& mapA1B2 =
-      lists_.tape().beginObject().key("a").number(1).key("b").number(2).end();  // map[a:1 b:2]
-  auto& null = lists_.tape().null();                                            // <nil>
-  auto& empty = lists_.tape().string("");                                       //
-  auto& million = lists_.tape().number(1e6);                                    // 1e+06
-  auto& digits6 = lists_.tape().number(123456);                                 // 123456
-  auto& text6 = lists_.tape().string("abcdef");                                 // abcdef
+  const SnmpValue mapA1 = snmpObject("map[a:1]");
+  const SnmpValue mapA1B2 = snmpObject("map[a:1 b:2]");
+  const SnmpValue null = snmpValue("<nil>");
+  const SnmpValue empty = snmpValue("");
+  const SnmpValue million = snmpValue("1e+06");
+  const SnmpValue digits6 = snmpValue("123456");
+  const SnmpValue text8 = snmpValue("abcdefgh");
   struct Case {
     const char* name;
-    GenericValue older, newer;
+    SnmpValue older, newer;
     bool olderWins;
   };
   const Case cases[] = {
-      {"longer object", mapA1B2.value(), mapA1.value(), true},
-      {"shorter object", mapA1.value(), mapA1B2.value(), false},
-      {"null over empty text", null.value(), empty.value(), true},
-      {"1e+06 against 123456", million.value(), digits6.value(), false},
-      {"equal lengths", text6.value(), digits6.value(), false},
+      {"longer object", mapA1B2, mapA1, true},
+      {"shorter object", mapA1, mapA1B2, false},
+      {"null over empty text", null, empty, true},
+      {"1e+06 against 123456", million, digits6, false},
+      {"equal lengths", mapA1, text8, false},
   };
   for (const Case& c : cases) {
     Device older;
-    older.SNMPDataByIP = lists_.snmp({{"10.0.0.1", c.older}, {"10.0.0.9", null.value()}});
+    older.SNMPDataByIP = lists_.snmp({{"10.0.0.1", c.older}, {"10.0.0.9", null}});
     Device newer;
-    newer.SNMPDataByIP = lists_.snmp({{"10.0.0.5", empty.value()}, {"10.0.0.1", c.newer}});
+    newer.SNMPDataByIP = lists_.snmp({{"10.0.0.5", empty}, {"10.0.0.1", c.newer}});
     const Device merged = merge(older, newer);
-    std::map<std::string, GenericValue> byIp;
+    std::map<std::string, SnmpValue> byIp;
     for (const SnmpEntry& e : merged.SNMPDataByIP) byIp[std::string(e.ip)] = e.value;
     EXPECT_EQ(byIp.size(), 3u) << c.name;
     EXPECT_EQ(byIp["10.0.0.1"], c.olderWins ? c.older : c.newer) << c.name;
-    EXPECT_EQ(byIp["10.0.0.9"], null.value()) << c.name;   // only older has it
-    EXPECT_EQ(byIp["10.0.0.5"], empty.value()) << c.name;  // only newer has it
+    EXPECT_EQ(byIp["10.0.0.9"], null) << c.name;   // only older has it
+    EXPECT_EQ(byIp["10.0.0.5"], empty) << c.name;  // only newer has it
   }
 
   Device older;
-  older.SNMPDataByIP = lists_.snmp({{"10.0.0.1", null.value()}, {"10.0.0.2", empty.value()}});
+  older.SNMPDataByIP = lists_.snmp({{"10.0.0.1", null}, {"10.0.0.2", empty}});
   const Device merged = merge(older, Device{});
   ASSERT_EQ(merged.SNMPDataByIP.size(), 2u);
-  EXPECT_EQ(merged.SNMPDataByIP[0].value, null.value());
-  EXPECT_EQ(merged.SNMPDataByIP[1].value, empty.value());
+  EXPECT_EQ(merged.SNMPDataByIP[0].value, null);
+  EXPECT_EQ(merged.SNMPDataByIP[1].value, empty);
 }
 
 // The arguments' lists are views that the result must not share: its lists
 // are its own, and stay as merged when the arguments' lists change or go.
 TEST_F(MergeTest, ResultListsAreItsOwn) {
-  const GenericValue value = lists_.tape().string("v").value();
+  const SnmpValue value = snmpValue("v");
   struct Case {
     bool olderHasLists, newerHasLists;
     std::vector<std::string> ips, interfaceKeys, snmpIps;

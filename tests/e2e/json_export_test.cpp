@@ -53,9 +53,9 @@ TEST(JsonExport, FailuresAreFatal) {
     std::string message;
   } cases[] = {
       {dir + "/missing/out.json",
-       "Error writing JSON file: open " + dir + "/missing/out.json: No such file or directory"},
-      {dir, "Error writing JSON file: open " + dir + ": Is a directory"},
-      {"/dev/full", "Error writing JSON file: write /dev/full: No space left on device"},
+       "Error writing JSON file: open " + dir + "/missing/out.json: no such file or directory"},
+      {dir, "Error writing JSON file: open " + dir + ": is a directory"},
+      {"/dev/full", "Error writing JSON file: write /dev/full: no space left on device"},
       {copy, "Error writing JSON file: the JSON path " + copy + " is the database file " + copy},
       {link, "Error writing JSON file: the JSON path " + link + " is the database file " + copy},
   };

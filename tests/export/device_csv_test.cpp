@@ -21,21 +21,9 @@ const std::string kHeader =
     "First_Seen,Last_Seen,Scan_Count,Confidence_Score,Detection_Method,SNMP_Enabled,"
     "MAC_Addresses,Interface_Count\n";
 
-// An SNMP value that is an object with one member: {"sys_name": "sw"}.
-struct OneMemberObject {
-  GenericNode nodes[3];
-  OneMemberObject() {
-    nodes[0].kind = GenericNode::Kind::Object;
-    nodes[0].count = 1;
-    nodes[0].span = 3;
-    nodes[1].kind = GenericNode::Kind::Key;
-    nodes[1].text = "sys_name";
-    nodes[1].count = 8;
-    nodes[2].kind = GenericNode::Kind::String;
-    nodes[2].text = "sw";
-    nodes[2].count = 2;
-  }
-};
+// SNMP values: an object with one member ({"sys_name": "sw"}), and an empty one.
+constexpr SnmpValue kOneMemberObject{16, true};  // map[sys_name:sw]
+constexpr SnmpValue kEmptyObject{5, false};      // map[]
 
 std::string csvOf(const Device& device) {
   std::string out;
@@ -56,13 +44,7 @@ TEST(DeviceCsv, RecordHoldsEveryColumnInOrder) {
   static const std::string_view ips[] = {"10.0.0.10", "192.168.1.10", ""};
   static const std::string_view macs[] = {"aa:bb:cc:00:00:10", "aa,bb"};
   static const InterfaceEntry interfaces[] = {{"eth0", {}}, {"eth1", {}}, {"eth2", {}}};
-  static const OneMemberObject object;
-  static const GenericNode emptyObject = [] {
-    GenericNode n;
-    n.kind = GenericNode::Kind::Object;
-    return n;
-  }();
-  static const SnmpEntry snmp[] = {{"10.0.0.9", &emptyObject}, {"10.0.0.10", object.nodes}};
+  static const SnmpEntry snmp[] = {{"10.0.0.9", kEmptyObject}, {"10.0.0.10", kOneMemberObject}};
 
   Device d;
   d.ID = "dev-1";
@@ -94,12 +76,7 @@ TEST(DeviceCsv, RecordHoldsEveryColumnInOrder) {
 }
 
 TEST(DeviceCsv, EmptyDeviceGivesEmptyFieldsAndZeros) {
-  static const GenericNode emptyObject = [] {
-    GenericNode n;
-    n.kind = GenericNode::Kind::Object;
-    return n;
-  }();
-  static const SnmpEntry snmp[] = {{"10.0.0.9", &emptyObject}};
+  static const SnmpEntry snmp[] = {{"10.0.0.9", kEmptyObject}};
   Device d;
   EXPECT_EQ(csvOf(d), ",,,,,,,,,,0,0,,false,,0\n");
   // Only an empty object under SNMP, and texts that are blank or the two

@@ -7,7 +7,8 @@ device must equal the CSV row in the same place field by field, and for the
 example and a generated database the console report, rendered afresh from the
 JSON's "database" and "statistics", must equal the console output byte for byte.
 A second run with "--json -" must put the same document, and nothing else, on
-standard output, with status 0.
+standard output, with status 0. Last, a comparison of the example with an edited
+copy: "changes" must agree with the console block and with the devices it lists.
 
 usage: json_crosscheck_test.py SCAN_REPORT_BINARY SOURCE_DIR [JQ]
 """
@@ -170,6 +171,61 @@ def render_console(doc):
     return "\n".join(out + ["", ""])
 
 
+COMPARED = ["primary_ip", "all_ips", "vendor", "device_type", "model", "serial_number", "system_name",
+            "system_description", "mac_addresses", "interface_count", "snmp_enabled"]
+
+
+def check_changes(binary, example, folder, failures):
+    """Compares the example with an edited copy: the JSON's "changes" must agree
+    with the console block's counts, with both databases' device counts, and
+    every changed pair must list exactly the members whose values differ."""
+    with open(example, encoding="utf-8") as f:
+        db = json.load(f)
+    names = list(db["devices"])
+    del db["devices"][names[3]]
+    db["devices"][names[5]]["vendor"] = "Replaced Vendor"
+    db["devices"][names[7]]["all_ips"] = ["10.99.0.7"]
+    db["devices"][names[7]]["primary_ip"] = "10.99.0.7"
+    db["devices"]["added"] = {"primary_ip": "10.99.0.1", "sys_name": "added-1", "mac_addresses": ["x"]}
+    newer = os.path.join(folder, "newer.json")
+    with open(newer, "w", encoding="utf-8") as f:
+        json.dump(db, f)
+    out_json = os.path.join(folder, "changes.json")
+    r = run(binary, ["--compare", example, "--json", out_json, newer])
+    if r.returncode != 0:
+        failures.append("compare: status %d, %r" % (r.returncode, r.stderr))
+        return
+    with open(out_json, "rb") as f:
+        doc = parse_document(f.read())
+    c = doc["changes"]
+    console = r.stdout.decode("utf-8")
+    summary = "   New: %d, Gone: %d, Changed: %d, Unchanged: %d\n" % (
+        len(c["new"]), len(c["gone"]), len(c["changed"]), c["unchanged"])
+    if "🔀 CHANGES SINCE scanner_devices.json\n" + summary not in console:
+        failures.append("compare: the console block does not say %r" % summary)
+    if c["compared_with"] != example:
+        failures.append("compare: compared_with %r" % c["compared_with"])
+    if len(c["new"]) + len(c["changed"]) + c["unchanged"] != len(doc["devices"]):
+        failures.append("compare: new + changed + unchanged is not the newer device count")
+    old_total = run(binary, ["--json", "-", example])
+    old_devices = json.loads(old_total.stdout)["devices"]
+    if len(c["gone"]) + len(c["changed"]) + c["unchanged"] != len(old_devices):
+        failures.append("compare: gone + changed + unchanged is not the older device count")
+    if not c["new"] or not c["gone"] or not c["changed"]:
+        failures.append("compare: the edits should give new, gone and changed devices: %r" % summary)
+    for group in ("new", "gone"):
+        ips = [d["primary_ip"].encode("utf-8") for d in c[group]]
+        if ips != sorted(ips):
+            failures.append("compare: %s is not in address order" % group)
+    for pair in c["changed"]:
+        differing = [m for m in COMPARED if (sorted(set(pair["old"][m])) != sorted(set(pair["new"][m]))
+                                             if isinstance(pair["old"][m], list)
+                                             else pair["old"][m] != pair["new"][m])]
+        if pair["fields"] != differing:
+            failures.append("compare: %s lists %r, the values differ in %r" %
+                            (pair["new"]["primary_ip"], pair["fields"], differing))
+
+
 def run(binary, args):
     return subprocess.run([binary] + args, capture_output=True, check=False)
 
@@ -211,6 +267,8 @@ def main():
             with open(out_csv, newline="", encoding="utf-8") as f:
                 rows = list(csv.reader(f, strict=True))[1:]
             check_devices(doc, rows, failures, label)
+            if "changes" in doc:
+                failures.append("%s: \"changes\" without --compare" % label)
             if doc["statistics"]["total_devices"] != len(doc["devices"]):
                 failures.append("%s: total_devices is not the number of devices" % label)
             if render:
@@ -235,9 +293,10 @@ def main():
             with open(out_csv, "rb") as f:
                 if f.read() != csv_bytes:
                     failures.append("%s --json -: the CSV changed" % label)
+        check_changes(binary, databases[0][1], folder, failures)
     if failures:
         sys.exit("\n".join(failures))
-    print("%d databases cross-checked" % len(databases))
+    print("%d databases and a comparison cross-checked" % len(databases))
 
 
 if __name__ == "__main__":

@@ -117,7 +117,7 @@ TEST(JsonWriter, RefusedOutputIsReportedByFinish) {
   const std::optional<Error> error = json.finish();
   close(fd);
   ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->message().find("No space left"), std::string::npos) << error->message();
+  EXPECT_NE(error->message().find("no space left"), std::string::npos) << error->message();
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(DatabaseFields, FillsEveryFieldFromItsKey) {
   EXPECT_EQ(d.IdentityConfidence, 98);
   ASSERT_EQ(d.SNMPDataByIP.size(), 1u);
   EXPECT_EQ(d.SNMPDataByIP[0].ip, "10.0.0.1");
-  EXPECT_EQ(d.SNMPDataByIP[0].value->kind, GenericNode::Kind::Object);
+  EXPECT_TRUE(d.SNMPDataByIP[0].value.nonEmptyObject);
   EXPECT_EQ(d.ConfidenceScore, -95);
   EXPECT_EQ(d.DetectionMethod, "ping");
   EXPECT_EQ(db.Devices[1].device.PrimaryIP, "");
@@ -286,7 +286,7 @@ TEST(DatabaseFields, NullEntriesAndElementsAreStoredEmpty) {
   EXPECT_EQ(d.Interfaces[0].key, "e");
   EXPECT_EQ(d.Interfaces[0].value.Name, "");
   ASSERT_EQ(d.SNMPDataByIP.size(), 1u);
-  EXPECT_EQ(d.SNMPDataByIP[0].value->kind, GenericNode::Kind::Null);
+  EXPECT_EQ(d.SNMPDataByIP[0].value, (SnmpValue{5, false}));  // "<nil>"
   ASSERT_EQ(db.Sessions.size(), 2u);
   EXPECT_EQ(db.Sessions[0].ID, "");
   EXPECT_EQ(db.Sessions[1].ID, "s");
@@ -346,7 +346,7 @@ TEST(DatabaseFields, RepeatedKeysApplyInOrder) {
   ReportGenerator h = load(withDevice(R"({
     "vendor": "a", "VENDOR": "b", "all_ips": ["1", "2"], "all_ips": ["3"],
     "interfaces": {"e0": {"name": "first"}, "e1": {}}, "interfaces": {"e2": {}, "e0": {"type": "t"}},
-    "snmp_data_by_ip": {"ip1": 1, "ip2": 2}, "snmp_data_by_ip": {"ip1": 3}
+    "snmp_data_by_ip": {"ip1": 1, "ip2": 22}, "snmp_data_by_ip": {"ip1": 333}
   })"));
   const Device& d = onlyDevice(h);
   EXPECT_EQ(d.Vendor, "b");
@@ -358,8 +358,8 @@ TEST(DatabaseFields, RepeatedKeysApplyInOrder) {
   EXPECT_EQ(d.Interfaces[2].key, "e2");
   ASSERT_EQ(d.SNMPDataByIP.size(), 2u);
   EXPECT_EQ(d.SNMPDataByIP[0].ip, "ip1");
-  EXPECT_EQ(d.SNMPDataByIP[0].value->number, 3);
-  EXPECT_EQ(d.SNMPDataByIP[1].value->number, 2);
+  EXPECT_EQ(d.SNMPDataByIP[0].value.renderedLength, 3u);  // "333"
+  EXPECT_EQ(d.SNMPDataByIP[1].value.renderedLength, 2u);  // "22"
 
   // A null map in between starts the map afresh.
   ReportGenerator n = load(R"({"devices": {"a": {}}, "devices": null, "devices": {"b": {}}})");

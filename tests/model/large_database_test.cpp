@@ -55,10 +55,8 @@ TEST(LargeDatabase, RecordsOwnTheirTexts) {
     ASSERT_EQ(device.Interfaces[0].value.Name, "if-" + n);
     ASSERT_EQ(device.SNMPDataByIP.size(), 1u);
     ASSERT_EQ(device.SNMPDataByIP[0].ip, "10.0.0." + n);
-    const GenericValue value = device.SNMPDataByIP[0].value;
-    ASSERT_EQ(value->span, 3u);
-    ASSERT_EQ(value[1].textView(), "descr");
-    ASSERT_EQ(value[2].textView(), "snmp-" + n);
+    const std::string rendering = "map[descr:snmp-" + n + "]";
+    ASSERT_EQ(device.SNMPDataByIP[0].value, (SnmpValue{rendering.size(), true}));
   }
 }
 

@@ -92,10 +92,9 @@ TEST(TextDecoding, RepairsKeysAndTextsEverywhere) {
   EXPECT_EQ(d.Interfaces[0].value.Name, kFFFD);
   ASSERT_EQ(d.SNMPDataByIP.size(), 1u);
   EXPECT_EQ(d.SNMPDataByIP[0].ip, kFFFD);
-  const GenericNode* value = d.SNMPDataByIP[0].value;
-  ASSERT_EQ(value[0].kind, GenericNode::Kind::Object);
-  EXPECT_EQ(value[1].textView(), "k\xC3\xA9");
-  EXPECT_EQ(value[2].textView(), "v" + kFFFD);
+  // map[k\u00e9:v\uFFFD]: the member name and the text count as decoded.
+  const std::string rendering = "map[k\xC3\xA9:v" + kFFFD + "]";
+  EXPECT_EQ(d.SNMPDataByIP[0].value, (SnmpValue{rendering.size(), true}));
 }
 
 TEST(TextDecoding, DecodedTextsSurviveLaterStrings) {

@@ -37,6 +37,8 @@ TEST(FuzzCorpus, EverySeedRunsCleanly) {
     EXPECT_FALSE(run.csvError.has_value());
     EXPECT_NE(run.report.find("DATABASE OVERVIEW"), std::string::npos);
     EXPECT_EQ(run.csv.rfind("Primary_IP,", 0), 0u);
+    EXPECT_FALSE(run.jsonError.has_value());
+    EXPECT_EQ(run.json.rfind("{\n  \"format\": \"scan-report\",", 0), 0u);
   }
   EXPECT_GT(seeds, 0u);
 }

@@ -1,5 +1,6 @@
 // The whole tool on a database's bytes, in memory: load them, print the report
-// into a string, export the CSV into a string. The fuzz target and the pipeline
+// into a string, export the CSV into a string, and write the JSON document
+// (with the database compared against itself) into a string. The fuzz target and the pipeline
 // tests both run inputs through this one function, so an input the fuzzer
 // found takes the same path when it is kept as a regression fixture.
 #pragma once
@@ -9,9 +10,11 @@
 #include <string_view>
 
 #include "dedup/deduplicate.h"
-#include "export/output_sink.h"
 #include "export/device_csv.h"
+#include "export/json_export.h"
+#include "export/output_sink.h"
 #include "model/loader.h"
+#include "report/changes.h"
 #include "report/report.h"
 #include "util/error.h"
 #include "util/writer.h"
@@ -25,6 +28,8 @@ struct PipelineRun {
   std::string csv;
   // A string sink never fails, so this stays empty unless the export breaks.
   std::optional<Error> csvError;
+  std::string json;
+  std::optional<Error> jsonError;  // stays empty, as for the CSV
   size_t loadedDevices = 0;
   size_t uniqueDevices = 0;
 };
@@ -49,6 +54,12 @@ inline PipelineRun runPipeline(std::string_view bytes) {
   OutputSink sink = OutputSink::toString(&run.csv);
   run.csvError = writeDevicesCsv(devices, sink);
   if (!run.csvError && !sink.flush()) run.csvError = sink.error();
+
+  const ReportFigures figures = computeReportFigures(devices);
+  const DeviceChanges changes = compareDevices(devices, devices);
+  const JsonComparison comparison{generator.filename(), changes};
+  OutputSink jsonSink = OutputSink::toString(&run.json);
+  run.jsonError = writeJsonDocument({generator, devices, figures, "fuzz", &comparison}, jsonSink);
   return run;
 }
 

@@ -1,4 +1,4 @@
-#include "dedup/snmp_rendering.h"
+#include "model/snmp_rendering.h"
 
 #include <charconv>
 #include <cmath>
@@ -121,52 +121,6 @@ std::string renderNumber(double number) {
   if (absExponent < 10) out.push_back('0');
   out.append(std::to_string(absExponent));
   return out;
-}
-
-size_t renderedLength(GenericValue value) {
-  // Each node adds what it prints of its own; containers add their brackets and
-  // the blanks between their live members, so summing over the tape in one
-  // pass gives the whole length. Member order does not change the length.
-  const GenericNode* node = value;
-  const GenericNode* const end = value + value->span;
-  size_t length = 0;
-  while (node < end) {
-    switch (node->kind) {
-      case GenericNode::Kind::Null:
-        length += 5;  // "<nil>"
-        break;
-      case GenericNode::Kind::False:
-        length += 5;
-        break;
-      case GenericNode::Kind::True:
-        length += 4;
-        break;
-      case GenericNode::Kind::Number:
-        length += renderedNumberLength(node->number);
-        break;
-      case GenericNode::Kind::String:
-        length += node->count;
-        break;
-      case GenericNode::Kind::Array:
-        length += 2 + (node->count > 0 ? node->count - 1 : 0);  // "[" "]" and blanks
-        break;
-      case GenericNode::Kind::Object:
-        length += 5 + (node->count > 0 ? node->count - 1 : 0);  // "map[" "]" and blanks
-        break;
-      case GenericNode::Kind::Key:
-        if (node->superseded) {
-          // Skip the key and the whole value that follows it.
-          const ptrdiff_t remaining = end - node;
-          if (remaining < 2 || 1 + static_cast<ptrdiff_t>(node[1].span) > remaining) return length;
-          node += 1 + node[1].span;
-          continue;
-        }
-        length += node->count + 1;  // "name:"
-        break;
-    }
-    ++node;
-  }
-  return length;
 }
 
 }  // namespace scan_report

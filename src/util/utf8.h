@@ -1,5 +1,6 @@
-// UTF-8 checks and encoding for the JSON reader, which repairs texts so that
-// every loaded text is valid UTF-8.
+// UTF-8 checks and encoding: the one place that knows which byte sequences
+// are valid. The JSON reader repairs texts with it so that every loaded text
+// is valid UTF-8, and the text helpers decode characters with it.
 //
 // A sequence is valid when it is the shortest encoding of a code point up to
 // U+10FFFF that is not a surrogate. The reader turns each byte that is not part

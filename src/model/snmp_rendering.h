@@ -1,5 +1,5 @@
-// The length of the default text rendering of a generic value, which decides
-// which SNMP value a merge keeps. The rendering is:
+// The default text rendering of a value under snmp_data_by_ip, whose length
+// decides which of two values a merge keeps. The rendering is:
 //   object  "map[" + members sorted by name as "name:value", blank-separated + "]"
 //           (a member superseded by a later one of the same name is left out)
 //   array   "[" + elements blank-separated + "]"
@@ -11,19 +11,14 @@
 //           exponent digits ("1e+06", "1.5e+300", "5e-324"); a leading "-" for
 //           negative numbers, "-0" for negative zero. Values no file can hold
 //           render as "NaN", "+Inf" and "-Inf".
-// Only the length in bytes is computed: no text is built, and the walk over a
-// value is a loop over its tape, so no nesting depth can exhaust the stack.
+// Only lengths are computed while reading (model/snmp_value_reader.h); the one
+// text built here is a number's, to check its length against.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#include "model/generic_value.h"
-
 namespace scan_report {
-
-// Bytes of the rendering of `value` (never null).
-size_t renderedLength(GenericValue value);
 
 // Bytes of the rendering of one number, and the rendering itself (the latter
 // is what the length is checked against).

@@ -1,21 +1,16 @@
-#include "dedup/snmp_rendering.h"
+#include "model/snmp_rendering.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <random>
 #include <string>
 
-#include "test_records.h"
-
 namespace scan_report {
 namespace {
-
-using testing::Tape;
 
 TEST(RenderNumber, ShortestDigitsPlainBetweenExponentsMinusFourAndFive) {
   struct Case {
@@ -74,59 +69,6 @@ TEST(RenderNumber, LengthAgreesWithRendering) {
   for (double number : numbers) {
     EXPECT_EQ(renderedNumberLength(number), renderNumber(number).size()) << renderNumber(number);
   }
-}
-
-TEST(RenderedLength, CountsEveryKindOfValue) {
-  struct Case {
-    const char* rendering;  // what the value prints as; only its length is checked
-    std::function<void(Tape&)> build;
-  };
-  const Case cases[] = {
-      {"<nil>", [](Tape& t) { t.null(); }},
-      {"true", [](Tape& t) { t.boolean(true); }},
-      {"false", [](Tape& t) { t.boolean(false); }},
-      {"", [](Tape& t) { t.string(""); }},
-      {"h\xC3\xA9llo", [](Tape& t) { t.string("h\xC3\xA9llo"); }},
-      {"1e+06", [](Tape& t) { t.number(1e6); }},
-      {"[]", [](Tape& t) { t.beginArray().end(); }},
-      {"map[]", [](Tape& t) { t.beginObject().end(); }},
-      {"map[a:1]", [](Tape& t) { t.beginObject().key("a").number(1).end(); }},
-      {"map[a:1 b:2]",
-       [](Tape& t) { t.beginObject().key("b").number(2).key("a").number(1).end(); }},
-      {"[1 x true <nil>]",
-       [](Tape& t) { t.beginArray().number(1).string("x").boolean(true).null().end(); }},
-      {"map[list:[[] map[]] name:sw]",
-       [](Tape& t) {
-         t.beginObject().key("name").string("sw").key("list");
-         t.beginArray().beginArray().end().beginObject().end().end();
-         t.end();
-       }},
-      // A member named twice keeps only its later value, whole subtree and all.
-      {"map[a:[1 2]]",
-       [](Tape& t) {
-         t.beginObject().key("a", /*superseded=*/true);
-         t.beginObject().key("x").beginArray().number(1).end().end();
-         t.key("a").beginArray().number(1).number(2).end();
-         t.end();
-       }},
-      {"map[]",
-       [](Tape& t) {
-         t.beginObject().key("a", /*superseded=*/true).beginArray().null().end().end();
-       }},
-  };
-  for (const Case& c : cases) {
-    Tape tape;
-    c.build(tape);
-    EXPECT_EQ(renderedLength(tape.value()), std::string(c.rendering).size()) << c.rendering;
-  }
-}
-
-TEST(RenderedLength, DeepNestingNeedsNoStack) {
-  constexpr int kDepth = 100'000;
-  Tape tape;
-  for (int i = 0; i < kDepth; ++i) tape.beginArray();
-  for (int i = 0; i < kDepth; ++i) tape.end();
-  EXPECT_EQ(renderedLength(tape.value()), size_t{2} * kDepth);
 }
 
 }  // namespace

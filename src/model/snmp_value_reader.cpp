@@ -1,0 +1,160 @@
+#include "model/snmp_value_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "model/snmp_rendering.h"
+#include "util/text_hash.h"
+
+namespace scan_report {
+namespace {
+
+// Up to this many distinct members, an object's names are searched by a plain
+// scan; past it a hash index takes over, so an object of n members costs about
+// n lookups whatever its names.
+constexpr size_t kScanLimit = 16;
+
+// Index entries hold member positions in 32 bits.
+constexpr size_t kMaxMembers = UINT32_MAX - 1;
+
+// "[" "]" and the blanks between n elements; "map[" "]" likewise for members.
+uint64_t arrayFrame(uint64_t count) { return 2 + (count > 0 ? count - 1 : 0); }
+uint64_t objectFrame(uint64_t count) { return 5 + (count > 0 ? count - 1 : 0); }
+
+}  // namespace
+
+bool SnmpValueReader::read(int depth, SnmpValue& out) {
+  frames_.clear();
+  members_.clear();
+  names_.clear();
+  if (!cursor_.walkValue(depth, *this)) return false;
+  out = result_;
+  return true;
+}
+
+bool SnmpValueReader::open(bool object) {
+  Frame& frame = frames_.emplace_back();
+  frame.object = object;
+  frame.firstMember = members_.size();
+  frame.firstName = names_.size();
+  return true;
+}
+
+bool SnmpValueReader::close() {
+  Frame& frame = frames_.back();
+  uint64_t length;
+  bool nonEmptyObject = false;
+  if (frame.object) {
+    const uint64_t count = members_.size() - frame.firstMember;
+    length = objectFrame(count);
+    for (size_t i = frame.firstMember; i < members_.size(); ++i) {
+      length += members_[i].nameLength + 1 + members_[i].length;  // "name:value"
+    }
+    nonEmptyObject = count > 0;
+    members_.resize(frame.firstMember);
+    names_.resize(frame.firstName);
+  } else {
+    length = arrayFrame(frame.count) + frame.length;
+  }
+  frames_.pop_back();
+  complete(length, nonEmptyObject);
+  return true;
+}
+
+void SnmpValueReader::complete(uint64_t length, bool nonEmptyObject) {
+  if (frames_.empty()) {
+    result_ = SnmpValue{length, nonEmptyObject};
+    return;
+  }
+  Frame& frame = frames_.back();
+  if (frame.object) {
+    // A member named before takes the later value's length.
+    members_[frame.firstMember + frame.pending].length = length;
+  } else {
+    frame.length += length;
+    ++frame.count;
+  }
+}
+
+bool SnmpValueReader::key(JsonCursor& cursor) {
+  std::string_view name;
+  if (!cursor.readString(name)) return false;
+  Frame& frame = frames_.back();
+  if (members_.size() - frame.firstMember >= kMaxMembers) {
+    return cursor_.fail(cursor_.pos(), "object under snmp_data_by_ip has too many members");
+  }
+  frame.pending = findOrAddMember(frame, name);
+  return true;
+}
+
+size_t SnmpValueReader::findOrAddMember(Frame& frame, std::string_view name) {
+  const size_t count = members_.size() - frame.firstMember;
+  const auto add = [&] {
+    members_.push_back(Member{names_.size(), name.size(), 0});
+    names_.append(name);
+    return count;
+  };
+  if (frame.index.empty()) {
+    for (size_t i = 0; i < count; ++i) {
+      if (nameOf(members_[frame.firstMember + i]) == name) return i;
+    }
+    if (count < kScanLimit) return add();
+    rebuildIndex(frame, kScanLimit * 4);
+  }
+  const size_t mask = frame.index.size() - 1;
+  size_t i = hashKey(name) & mask;
+  for (; frame.index[i] != 0; i = (i + 1) & mask) {
+    const size_t position = frame.index[i] - 1;
+    if (nameOf(members_[frame.firstMember + position]) == name) return position;
+  }
+  frame.index[i] = static_cast<uint32_t>(count + 1);
+  const size_t position = add();
+  if ((count + 1) * 2 > frame.index.size()) rebuildIndex(frame, frame.index.size() * 2);
+  return position;
+}
+
+void SnmpValueReader::rebuildIndex(Frame& frame, size_t size) {
+  frame.index.assign(size, 0);
+  const size_t mask = size - 1;
+  const size_t count = members_.size() - frame.firstMember;
+  for (size_t position = 0; position < count; ++position) {
+    size_t i = hashKey(nameOf(members_[frame.firstMember + position])) & mask;
+    while (frame.index[i] != 0) i = (i + 1) & mask;
+    frame.index[i] = static_cast<uint32_t>(position + 1);
+  }
+}
+
+bool SnmpValueReader::string(JsonCursor& cursor) {
+  std::string_view text;
+  if (!cursor.readString(text)) return false;
+  complete(text.size(), false);
+  return true;
+}
+
+bool SnmpValueReader::number(const NumberLiteral& literal) {
+  double number;
+  if (!toDouble(literal, number)) {
+    const std::string text(literal.begin, std::min<size_t>(literal.end - literal.begin, 40));
+    return cursor_.fail(literal.begin, "number " + text + " is beyond the range of a double");
+  }
+  complete(renderedNumberLength(number), false);
+  return true;
+}
+
+bool SnmpValueReader::literal(JsonLiteral literal) {
+  switch (literal) {
+    case JsonLiteral::kNull:
+      complete(5, false);  // "<nil>"
+      break;
+    case JsonLiteral::kFalse:
+      complete(5, false);
+      break;
+    case JsonLiteral::kTrue:
+      complete(4, false);
+      break;
+  }
+  return true;
+}
+
+}  // namespace scan_report
