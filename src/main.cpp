@@ -172,7 +172,8 @@ int run(int argc, char** argv, std::string& stage) {
     stage = "Error writing HTML report: ";
     line.append("🌐 Writing HTML report: ").append(*options.htmlFile).append("\n");
     console.print(line);
-    const scan_report::HtmlRun run{generator, devices, figures};
+    const scan_report::HtmlRun run{generator, devices, figures, changes ? &*changes : nullptr,
+                                   options.compareFile ? *options.compareFile : ""};
     if (auto error = scan_report::ExportToHTML(run, *options.htmlFile)) {
       fatal("Error writing HTML report: " + error->message());
     }

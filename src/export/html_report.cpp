@@ -22,6 +22,7 @@
 #include "report/ranking.h"
 #include "report/report_stats.h"
 #include "report/scan_performance.h"
+#include "util/device_rules.h"
 #include "util/format.h"
 #include "util/sha256.h"
 #include "util/timestamp.h"
@@ -368,6 +369,65 @@ void appendAnalysis(std::string& out, const std::optional<NetworkAnalysis>& foun
   closeSection(out);
 }
 
+void appendChangedDeviceCells(std::string& out, const Device& device) {
+  out.append("<td>");
+  appendEscaped(out, device.PrimaryIP);
+  out.append("</td><td>");
+  appendEscaped(out, device.SysName.empty() ? device.PrimaryIP : device.SysName);
+  out.append("</td><td>");
+  appendEscaped(out, vendorOrUnknown(device).name);
+  out.append("</td>");
+}
+
+void appendChangeGroup(std::string& out, std::string_view id, std::string_view heading,
+                       const std::vector<const Device*>& devices) {
+  if (devices.empty()) return;
+  out.append("<h3>").append(heading).append("</h3>\n<div class=\"table-wrap\"><table id=\"");
+  out.append(id).append(
+      "\"><thead><tr><th>IP</th><th>System name</th><th>Vendor</th></tr></thead><tbody>\n");
+  for (const Device* device : devices) {
+    out.append("<tr>");
+    appendChangedDeviceCells(out, *device);
+    out.append("</tr>\n");
+  }
+  out.append("</tbody></table></div>\n");
+}
+
+// All devices of each group are listed: unlike a terminal, the page can hold
+// them, and its reader can search it.
+void appendChanges(std::string& out, const DeviceChanges& changes, std::string_view oldPath) {
+  out.append("<section id=\"changes\"><h2>🔀 Changes since ");
+  appendEscaped(out, pathBase(oldPath));
+  out.append("</h2>\n<div class=\"cards\">\n");
+  appendCard(out, "changes-new", "New", static_cast<int64_t>(changes.added.size()), 0, false);
+  appendCard(out, "changes-gone", "Gone", static_cast<int64_t>(changes.removed.size()), 0, false);
+  appendCard(out, "changes-changed", "Changed", static_cast<int64_t>(changes.changed.size()), 0,
+             false);
+  appendCard(out, "changes-unchanged", "Unchanged", changes.unchanged, 0, false);
+  out.append("</div>\n");
+  appendChangeGroup(out, "changes-new-devices", "New devices", changes.added);
+  appendChangeGroup(out, "changes-gone-devices", "Gone devices", changes.removed);
+  if (!changes.changed.empty()) {
+    out.append(
+        "<h3>Changed devices</h3>\n<div class=\"table-wrap\"><table id=\"changes-changed-devices\">"
+        "<thead><tr><th>IP</th><th>System name</th><th>Vendor</th><th>Changes</th></tr></thead>"
+        "<tbody>\n");
+    for (const ChangedDevice& pair : changes.changed) {
+      out.append("<tr>");
+      appendChangedDeviceCells(out, *pair.after);
+      out.append("<td><ul class=\"field-changes\">");
+      for (DeviceField field : pair.fields) {
+        out.append("<li><code>").append(deviceFieldName(field)).append("</code>: ");
+        appendEscaped(out, fieldChangeText(field, *pair.before, *pair.after));
+        out.append("</li>");
+      }
+      out.append("</ul></td></tr>\n");
+    }
+    out.append("</tbody></table></div>\n");
+  }
+  closeSection(out);
+}
+
 void appendTableHead(std::string& out, bool forScript) {
   out.append("<thead><tr>");
   for (size_t i = 0; i < kDeviceCsvColumns.size(); ++i) {
@@ -437,9 +497,7 @@ std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink) {
   appendMostScanned(out, stats);
   appendConfiguration(out, generator.database());
   appendAnalysis(out, run.figures.analysis, devices);
-  // The changes since an older database (--compare) follow the analysis here,
-  // as in the console report: one more section from a field of HtmlRun that
-  // holds the comparison's result.
+  if (run.changes) appendChanges(out, *run.changes, run.oldPath);
   bool ok = page.passOnSome() && appendDeviceTable(page, devices);
   if (ok) {
     out.append("</tbody></table></noscript></div>\n");

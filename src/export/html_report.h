@@ -10,6 +10,9 @@
 // Its figures come from the computations the console report prints from
 // (GenerateStats and the network analysis), so both show the same numbers
 // for the same run; charts show all entries in the console's ranked order.
+// With a comparison, a changes block follows the network analysis: the four
+// counts, then every new, gone and changed device (no cut, unlike the
+// console), each changed one with its fields as the console describes them.
 // The device table has one row per device of the map, in the map's order,
 // with the CSV's sixteen columns and values (device_csv.h). Without scripts
 // the table is shown whole; with them, the page script shows it a page at a
@@ -19,21 +22,28 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "dedup/deduplicate.h"
 #include "export/output_sink.h"
 #include "model/report_generator.h"
+#include "report/changes.h"
 #include "report/report.h"
 #include "util/error.h"
 
 namespace scan_report {
 
-// What the page shows: the loaded database, the run's deduplicated map, and
-// the figures computed once from that map for the console report as well.
+// What the page shows: the loaded database, the run's deduplicated map, the
+// figures computed once from that map for the console report as well, and,
+// when the run compares with an older database, the comparison and that
+// database's path as given (its base name heads the block). Without a
+// comparison the page has no changes block. Everything must outlive the call.
 struct HtmlRun {
   const ReportGenerator& generator;
   const DeviceMap& devices;
   const ReportFigures& figures;
+  const DeviceChanges* changes = nullptr;
+  std::string_view oldPath = {};
 };
 
 // Writes the page into `sink`. Fails only when the sink refuses output:

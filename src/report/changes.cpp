@@ -265,51 +265,7 @@ void appendSetChange(std::string& out, std::span<const std::string_view> before,
 void printFieldChange(DeviceField field, const Device& before, const Device& after, Writer& out) {
   std::string line("       ");
   line.append(deviceFieldName(field)).append(": ");
-  const auto texts = [&line](std::string_view a, std::string_view b) {
-    appendQuoted(line, a);
-    line.append(" → ");
-    appendQuoted(line, b);
-  };
-  switch (field) {
-    case DeviceField::kPrimaryIP:
-      texts(before.PrimaryIP, after.PrimaryIP);
-      break;
-    case DeviceField::kAllIPs:
-      appendSetChange(line, before.AllIPs, after.AllIPs);
-      break;
-    case DeviceField::kVendor:
-      texts(before.Vendor, after.Vendor);
-      break;
-    case DeviceField::kDeviceType:
-      texts(before.DeviceType, after.DeviceType);
-      break;
-    case DeviceField::kModel:
-      texts(before.Model, after.Model);
-      break;
-    case DeviceField::kSerialNumber:
-      texts(before.SerialNumber, after.SerialNumber);
-      break;
-    case DeviceField::kSystemName:
-      texts(before.SysName, after.SysName);
-      break;
-    case DeviceField::kSystemDescription:
-      texts(before.SysDescr, after.SysDescr);
-      break;
-    case DeviceField::kMACAddresses:
-      appendSetChange(line, before.MACAddresses, after.MACAddresses);
-      break;
-    case DeviceField::kInterfaceCount:
-      appendInt(line, static_cast<int64_t>(before.Interfaces.size()));
-      line.append(" → ");
-      appendInt(line, static_cast<int64_t>(after.Interfaces.size()));
-      break;
-    case DeviceField::kSNMPEnabled:
-      appendBool(line, isSNMPEnabled(before));
-      line.append(" → ");
-      appendBool(line, isSNMPEnabled(after));
-      break;
-  }
-  line.push_back('\n');
+  line.append(fieldChangeText(field, before, after)).push_back('\n');
   out.print(line);
 }
 
@@ -357,6 +313,55 @@ DeviceChanges compareDevices(const DeviceMap& before, const DeviceMap& after) {
   matching.byMacAddress();
   matching.byPrimaryIP();
   return matching.result();
+}
+
+std::string fieldChangeText(DeviceField field, const Device& before, const Device& after) {
+  std::string line;
+  const auto texts = [&line](std::string_view a, std::string_view b) {
+    appendQuoted(line, a);
+    line.append(" → ");
+    appendQuoted(line, b);
+  };
+  switch (field) {
+    case DeviceField::kPrimaryIP:
+      texts(before.PrimaryIP, after.PrimaryIP);
+      break;
+    case DeviceField::kAllIPs:
+      appendSetChange(line, before.AllIPs, after.AllIPs);
+      break;
+    case DeviceField::kVendor:
+      texts(before.Vendor, after.Vendor);
+      break;
+    case DeviceField::kDeviceType:
+      texts(before.DeviceType, after.DeviceType);
+      break;
+    case DeviceField::kModel:
+      texts(before.Model, after.Model);
+      break;
+    case DeviceField::kSerialNumber:
+      texts(before.SerialNumber, after.SerialNumber);
+      break;
+    case DeviceField::kSystemName:
+      texts(before.SysName, after.SysName);
+      break;
+    case DeviceField::kSystemDescription:
+      texts(before.SysDescr, after.SysDescr);
+      break;
+    case DeviceField::kMACAddresses:
+      appendSetChange(line, before.MACAddresses, after.MACAddresses);
+      break;
+    case DeviceField::kInterfaceCount:
+      appendInt(line, static_cast<int64_t>(before.Interfaces.size()));
+      line.append(" → ");
+      appendInt(line, static_cast<int64_t>(after.Interfaces.size()));
+      break;
+    case DeviceField::kSNMPEnabled:
+      appendBool(line, isSNMPEnabled(before));
+      line.append(" → ");
+      appendBool(line, isSNMPEnabled(after));
+      break;
+  }
+  return line;
 }
 
 void printChanges(const DeviceChanges& changes, std::string_view oldPath, Writer& out) {

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +73,12 @@ struct DeviceChanges {
 };
 
 DeviceChanges compareDevices(const DeviceMap& before, const DeviceMap& after);
+
+// One changed field as the console block describes it, raw (the caller
+// escapes it for its output): "old → new" with texts in double quotes, counts
+// and booleans bare, and for a list "added a, b; removed c" (the members
+// gained in the new list's order, then those lost in the old list's order).
+std::string fieldChangeText(DeviceField field, const Device& before, const Device& after);
 
 // At most this many devices of each group are printed.
 inline constexpr size_t kChangesShown = 20;

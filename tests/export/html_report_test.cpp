@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "model/loader.h"
+#include "report/changes.h"
 #include "util/sha256.h"
 
 namespace scan_report {
@@ -53,6 +55,56 @@ TEST(HtmlReport, PolicyAdmitsOnlyThePagesOwnScriptAndStyle) {
 TEST(HtmlReport, SameRunSamePage) {
   const std::string database = SCAN_REPORT_SOURCE_DIR "/examples/scanner_devices.json";
   EXPECT_EQ(pageOf(database), pageOf(database));
+}
+
+ReportGenerator loadDevices(const std::string& devicesJson) {
+  Result<ReportGenerator> loaded = parseDatabaseText("{\"devices\": {" + devicesJson + "}}");
+  EXPECT_TRUE(loaded.ok()) << devicesJson;
+  return std::move(loaded.value());
+}
+
+// One new, one gone, one changed (its model a hostile text) and one unchanged
+// device: the block shows the four counts, lists each group, and the hostile
+// text stays text. Without a comparison the page has no block.
+TEST(HtmlReport, ChangesBlockCountsAndEscapes) {
+  const ReportGenerator before = loadDevices(R"(
+      "a": {"primary_ip": "10.0.0.1", "sys_name": "sw1", "vendor": "Acme", "model": "M1"},
+      "b": {"primary_ip": "10.0.0.2", "sys_name": "gone-host"},
+      "c": {"primary_ip": "10.0.0.3", "sys_name": "same"})");
+  const ReportGenerator after = loadDevices(R"(
+      "a": {"primary_ip": "10.0.0.1", "sys_name": "sw1", "vendor": "Acme",
+            "model": "\"><img src=x onerror=alert(1)>"},
+      "c": {"primary_ip": "10.0.0.3", "sys_name": "same"},
+      "d": {"primary_ip": "10.0.0.4", "sys_name": "new-host"})");
+  const DeviceMap beforeMap = deduplicateDevices(before);
+  const DeviceMap afterMap = deduplicateDevices(after);
+  const ReportFigures figures = computeReportFigures(afterMap);
+  const DeviceChanges changes = compareDevices(beforeMap, afterMap);
+  std::string page;
+  OutputSink sink = OutputSink::toString(&page);
+  EXPECT_FALSE(writeHtmlReport({after, afterMap, figures, &changes, "scans/old<db>.json"}, sink));
+
+  const std::string block = between(page, "<section id=\"changes\">", "</section>");
+  EXPECT_NE(block.find("<h2>🔀 Changes since old&lt;db&gt;.json</h2>"), std::string::npos);
+  for (const auto& [id, count] :
+       {std::pair{"changes-new", "1"}, std::pair{"changes-gone", "1"},
+        std::pair{"changes-changed", "1"}, std::pair{"changes-unchanged", "1"}}) {
+    EXPECT_EQ(between(block, std::string("id=\"") + id + "\"><div class=\"figure\">", "<"), count)
+        << id;
+  }
+  EXPECT_NE(between(block, "id=\"changes-new-devices\"", "</table>").find("new-host"),
+            std::string::npos);
+  EXPECT_NE(between(block, "id=\"changes-gone-devices\"", "</table>").find("gone-host"),
+            std::string::npos);
+  EXPECT_NE(block.find("<code>model</code>: &quot;M1&quot; → &quot;&quot;&gt;&lt;img src=x "
+                       "onerror=alert(1)&gt;&quot;"),
+            std::string::npos);
+  EXPECT_EQ(block.find("<img"), std::string::npos);
+
+  std::string plain;
+  OutputSink plainSink = OutputSink::toString(&plain);
+  EXPECT_FALSE(writeHtmlReport({after, afterMap, figures}, plainSink));
+  EXPECT_EQ(plain.find("id=\"changes\""), std::string::npos);
 }
 
 }  // namespace
