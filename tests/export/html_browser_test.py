@@ -5,9 +5,11 @@ errors and no network requests, every chart present with bars that match the
 counts, one table row per merged device across pages, sorting, filtering, the
 table without scripts, and that nothing from hostile texts runs.
 
-usage: html_browser_test.py SCAN_REPORT_BINARY DATABASE_JSON
+usage: html_browser_test.py SCAN_REPORT_BINARY DATABASE_JSON [--compare OLD_JSON]
        html_browser_test.py SCAN_REPORT_BINARY --generate N GENERATOR_PY
-(the second form generates a database of N devices first, with bench/generate_db.py)
+(the second form generates a database of N devices first, with bench/generate_db.py;
+with --compare the run compares with OLD_JSON, and the page's changes block must show
+the console's counts)
 """
 import collections
 import csv
@@ -58,11 +60,11 @@ def start_browser(folder, scripts=True):
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
-def run_tool(binary, database, folder):
+def run_tool(binary, database, folder, compare=None):
     page = os.path.join(folder, "report.html")
     export = os.path.join(folder, "devices.csv")
-    run = subprocess.run([binary, "--html", page, database, export], capture_output=True,
-                         check=False)
+    command = [binary, "--html", page] + (["--compare", compare] if compare else [])
+    run = subprocess.run(command + [database, export], capture_output=True, check=False)
     if run.returncode != 0:
         sys.exit("scan-report failed with status %d: %s" % (run.returncode, run.stderr))
     with open(export, newline="", encoding="utf-8") as f:
@@ -175,6 +177,17 @@ def check_charts(driver, rows, report):
         per_day = {label.split(":")[0]: count for (label, _, _), count in zip(columns, counts)}
         check({day: n for day, n in per_day.items() if n} == dict(collections.Counter(dated)),
               "timeline per day differs from the CSV")
+
+
+def check_changes(driver, report):
+    """The changes block's four counts are the console's, from the same run."""
+    counts = re.search(r"New: (\d+), Gone: (\d+), Changed: (\d+), Unchanged: (\d+)", report)
+    if not check(counts, "no changes line in the console report"):
+        return
+    shown = [driver.find_element(By.CSS_SELECTOR, "#changes-%s .figure" % name).text
+             for name in ("new", "gone", "changed", "unchanged")]
+    check(shown == list(counts.groups()),
+          "changes block shows %s, the console %s" % (shown, list(counts.groups())))
 
 
 def check_no_errors_or_requests(driver, page):
@@ -299,7 +312,8 @@ def main():
             subprocess.run([sys.executable, sys.argv[4], sys.argv[3], database], check=True)
         else:
             database = sys.argv[2]
-        page, rows, report, csv_size = run_tool(binary, database, folder)
+        compare = sys.argv[4] if len(sys.argv) == 5 and sys.argv[3] == "--compare" else None
+        page, rows, report, csv_size = run_tool(binary, database, folder, compare)
         large = len(rows) > 5000
         print("%d devices; page %d bytes, CSV %d bytes" % (len(rows), os.path.getsize(page),
                                                             csv_size))
@@ -331,6 +345,8 @@ def main():
             check(driver.find_element(By.CSS_SELECTOR, "#total-devices .figure").text ==
                   str(len(rows)), "summary total differs")
             check_charts(driver, rows, report)
+            if compare:
+                check_changes(driver, report)
 
             expected_status = ("No rows" if not rows else "Rows 1\u2013%d of %d" %
                                (min(PAGE_SIZE, len(rows)), len(rows)))
