@@ -16,6 +16,7 @@
 
 #include "dedup/deduplicate.h"
 #include "export/csv_export.h"
+#include "export/export_file.h"
 #include "export/html_report.h"
 #include "export/json_export.h"
 #include "model/loader.h"
@@ -91,6 +92,28 @@ bool pathIsMissing(const std::string& path) {
   return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
+// An export over the older database would destroy it once it was read, and it
+// is often the scanner's only backup; like the database itself, it is refused
+// as an output path before anything is written, in each export's own words.
+void refuseOlderDatabaseAsOutput(const scan_report::CommandLine& options) {
+  const std::string& older = *options.compareFile;
+  if (options.jsonFile && *options.jsonFile != "-") {
+    if (auto refusal = scan_report::refuseDatabaseFile(older, *options.jsonFile, "JSON")) {
+      fatal("Error writing JSON file: " + refusal->message());
+    }
+  }
+  if (options.htmlFile) {
+    if (auto refusal = scan_report::refuseDatabaseFile(older, *options.htmlFile, "HTML")) {
+      fatal("Error writing HTML report: error creating HTML file: " + refusal->message());
+    }
+  }
+  if (options.files.size() >= 2) {
+    if (auto refusal = scan_report::refuseDatabaseFile(older, options.files[1], "CSV")) {
+      fatal("Error exporting to CSV: error creating CSV file: " + refusal->message());
+    }
+  }
+}
+
 // The run; `stage` is kept up to date with the start of the fatal line that
 // memory running out in the current stage would give.
 int run(int argc, char** argv, std::string& stage) {
@@ -138,6 +161,7 @@ int run(int argc, char** argv, std::string& stage) {
     if (!loadedOlder.ok()) {
       fatal("Error loading comparison database: " + loadedOlder.error().message());
     }
+    refuseOlderDatabaseAsOutput(options);
     older.emplace(std::move(loadedOlder.value()));
     olderDevices = scan_report::deduplicateDevices(*older);
     changes = scan_report::compareDevices(olderDevices, devices);

@@ -17,14 +17,20 @@ Error systemError(std::string_view operation, const std::string& path, int error
   return Error(std::move(message));
 }
 
-Result<int> openExportFile(const std::string& database, const std::string& path,
-                           std::string_view kind) {
+std::optional<Error> refuseDatabaseFile(const std::string& database, const std::string& path,
+                                        std::string_view kind) {
   struct stat databaseStatus, pathStatus;
   if (::stat(database.c_str(), &databaseStatus) == 0 && ::stat(path.c_str(), &pathStatus) == 0 &&
       databaseStatus.st_dev == pathStatus.st_dev && databaseStatus.st_ino == pathStatus.st_ino) {
     return Error("the " + std::string(kind) + " path " + path + " is the database file " +
                  database);
   }
+  return std::nullopt;
+}
+
+Result<int> openExportFile(const std::string& database, const std::string& path,
+                           std::string_view kind) {
+  if (auto refusal = refuseDatabaseFile(database, path, kind)) return std::move(*refusal);
   if (auto refusal = refuseStandardStreamFile(path)) return std::move(*refusal);
   // A name with a NUL byte would silently name a different, shorter path.
   if (path.find('\0') != std::string::npos) {

@@ -2,6 +2,7 @@
 // so they all refuse and fail alike.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,13 @@ namespace scan_report {
 // for its reader. The caller closes the descriptor.
 Result<int> openExportFile(const std::string& database, const std::string& path,
                            std::string_view kind);
+
+// The refusal of `path` when it names the file `database` (by its own name or
+// through a symbolic or hard link): "the <kind> path <path> is the database
+// file <database>". Nothing when it does not, or when either cannot be looked
+// up (the open then reports its own reason).
+std::optional<Error> refuseDatabaseFile(const std::string& database, const std::string& path,
+                                        std::string_view kind);
 
 // "<operation> <path>: <the platform's reason for errorNumber>" (platform_reason.h).
 Error systemError(std::string_view operation, const std::string& path, int errorNumber);

@@ -1,10 +1,12 @@
 // End-to-end runs with --compare: where the block stands in the output, the
-// same file on both sides, and an older database that fails to load.
+// same file on both sides, an older database that fails to load, and exports
+// that would overwrite the older database.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "run_binary.h"
 
@@ -60,6 +62,41 @@ TEST(Compare, OlderDatabaseThatFailsToLoadStopsBeforeAnyOutput) {
     EXPECT_EQ(r.err.substr(20, c.message.size()), c.message) << r.err;
   }
   unlink(broken.c_str());
+  rmdir(dir.c_str());
+}
+
+// The older database is often the scanner's only backup: no export may
+// overwrite it, by its own name or through a link, and nothing is printed.
+TEST(Compare, ExportsOverTheOlderDatabaseAreRefused) {
+  const std::string dir = makeTempDir();
+  const std::string older = dir + "/older.json";
+  const std::string link = dir + "/link.json";
+  const std::string olderBytes = readFile(kExample);
+  writeFile(older, olderBytes);
+  ASSERT_EQ(symlink(older.c_str(), link.c_str()), 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--compare", older, kExample, older},
+       "Error exporting to CSV: error creating CSV file: the CSV path " + older +
+           " is the database file " + older},
+      {{"--compare", older, "--json", link, kExample},
+       "Error writing JSON file: the JSON path " + link + " is the database file " + older},
+      {{"--compare", older, "--html", older, kExample},
+       "Error writing HTML report: error creating HTML file: the HTML path " + older +
+           " is the database file " + older},
+  };
+  for (const auto& c : cases) {
+    RunResult r = runScanReport(c.args);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_EQ(r.out, "") << c.message;
+    ASSERT_GE(r.err.size(), 20u);
+    EXPECT_EQ(r.err.substr(20), c.message + "\n");
+    EXPECT_EQ(readFile(older), olderBytes) << c.message;
+  }
+  unlink(link.c_str());
+  unlink(older.c_str());
   rmdir(dir.c_str());
 }
 
