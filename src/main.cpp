@@ -196,8 +196,12 @@ int run(int argc, char** argv, std::string& stage) {
     stage = "Error writing HTML report: ";
     line.append("🌐 Writing HTML report: ").append(*options.htmlFile).append("\n");
     console.print(line);
+    // A view of the option's own text: a conditional between the string and a
+    // literal would make a temporary string that dies before the page is written.
+    const std::string_view oldPath =
+        options.compareFile ? std::string_view(*options.compareFile) : std::string_view();
     const scan_report::HtmlRun run{generator, devices, figures, changes ? &*changes : nullptr,
-                                   options.compareFile ? *options.compareFile : ""};
+                                   oldPath};
     if (auto error = scan_report::ExportToHTML(run, *options.htmlFile)) {
       fatal("Error writing HTML report: " + error->message());
     }
