@@ -5,15 +5,9 @@
 #include <string>
 
 #include "model/snmp_rendering.h"
-#include "util/text_hash.h"
 
 namespace scan_report {
 namespace {
-
-// Up to this many distinct members, an object's names are searched by a plain
-// scan; past it a hash index takes over, so an object of n members costs about
-// n lookups whatever its names.
-constexpr size_t kScanLimit = 16;
 
 // Index entries hold member positions in 32 bits.
 constexpr size_t kMaxMembers = UINT32_MAX - 1;
@@ -89,40 +83,15 @@ bool SnmpValueReader::key(JsonCursor& cursor) {
 }
 
 size_t SnmpValueReader::findOrAddMember(Frame& frame, std::string_view name) {
-  const size_t count = members_.size() - frame.firstMember;
-  const auto add = [&] {
+  const auto nameAt = [&](uint32_t position) {
+    return nameOf(members_[frame.firstMember + position]);
+  };
+  const auto found = frame.index.findOrAdd(name, nameAt);
+  if (found.added) {
     members_.push_back(Member{names_.size(), name.size(), 0});
     names_.append(name);
-    return count;
-  };
-  if (frame.index.empty()) {
-    for (size_t i = 0; i < count; ++i) {
-      if (nameOf(members_[frame.firstMember + i]) == name) return i;
-    }
-    if (count < kScanLimit) return add();
-    rebuildIndex(frame, kScanLimit * 4);
   }
-  const size_t mask = frame.index.size() - 1;
-  size_t i = hashKey(name) & mask;
-  for (; frame.index[i] != 0; i = (i + 1) & mask) {
-    const size_t position = frame.index[i] - 1;
-    if (nameOf(members_[frame.firstMember + position]) == name) return position;
-  }
-  frame.index[i] = static_cast<uint32_t>(count + 1);
-  const size_t position = add();
-  if ((count + 1) * 2 > frame.index.size()) rebuildIndex(frame, frame.index.size() * 2);
-  return position;
-}
-
-void SnmpValueReader::rebuildIndex(Frame& frame, size_t size) {
-  frame.index.assign(size, 0);
-  const size_t mask = size - 1;
-  const size_t count = members_.size() - frame.firstMember;
-  for (size_t position = 0; position < count; ++position) {
-    size_t i = hashKey(nameOf(members_[frame.firstMember + position])) & mask;
-    while (frame.index[i] != 0) i = (i + 1) & mask;
-    frame.index[i] = static_cast<uint32_t>(position + 1);
-  }
+  return found.entry;
 }
 
 bool SnmpValueReader::string(JsonCursor& cursor) {

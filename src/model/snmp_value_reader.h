@@ -18,6 +18,7 @@
 
 #include "model/json_cursor.h"
 #include "model/snmp_value.h"
+#include "util/hash_index.h"
 
 namespace scan_report {
 
@@ -52,9 +53,7 @@ class SnmpValueReader {
     size_t firstMember;   // objects: this object's members are members_[firstMember...]
     size_t firstName;     // objects: and their names names_[firstName...]
     size_t pending = 0;   // objects: the member whose value is being read
-    // Objects past a few members: open-addressing index of member positions
-    // (relative, plus one; 0 when free), a power of two in size.
-    std::vector<uint32_t> index;
+    HashIndex<> index;    // objects: member positions (relative) by name
   };
 
   bool open(bool object);
@@ -65,7 +64,6 @@ class SnmpValueReader {
   }
   // The position of `name` among the frame's members, adding it when new.
   size_t findOrAddMember(Frame& frame, std::string_view name);
-  void rebuildIndex(Frame& frame, size_t size);
 
   JsonCursor& cursor_;
   std::vector<Frame> frames_;  // open containers, innermost last

@@ -10,28 +10,84 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "util/text_hash.h"
+#include "util/hash_index.h"
 
 namespace scan_report {
 
-// Hashes owned and viewed texts alike, so maps keyed by std::string can be
-// searched with a std::string_view. The hash differs between runs, so nothing
-// may depend on the order of a map's entries (nothing does: every list is
-// ranked).
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const noexcept { return hashKey(text); }
+// Counts by name: one entry per distinct name, in the order the names came.
+// `Name` is std::string for counts that own their names, std::string_view for
+// counts under names viewed in records that outlive the map. Names are found
+// through a HashIndex (util/hash_index.h) and compared whole.
+template <typename Name>
+class NameCounts {
+ public:
+  using value_type = std::pair<Name, int64_t>;
+  using const_iterator = typename std::vector<value_type>::const_iterator;
+  using iterator = const_iterator;
+  using key_equal = std::equal_to<>;  // names compare as texts, owned or viewed
+
+  NameCounts() = default;
+  NameCounts(std::initializer_list<value_type> entries) {
+    for (const auto& [name, count] : entries) emplace(name, count);
+  }
+
+  // The count of `name`, starting at 0 when the name is new.
+  int64_t& operator[](std::string_view name) { return entries_[add(name, 0).entry].second; }
+  // Adds `name` with `count` unless it is there; true when it was added.
+  bool emplace(std::string_view name, int64_t count) { return add(name, count).added; }
+  const_iterator find(std::string_view name) const {
+    const uint32_t entry = index_.find(name, keyOf());
+    return entry == HashIndex<>::kNotFound ? end() : begin() + entry;
+  }
+
+  // The count of `name`; throws std::out_of_range when the name is not there.
+  int64_t at(std::string_view name) const {
+    const const_iterator found = find(name);
+    if (found == end()) throw std::out_of_range("no count under that name");
+    return found->second;
+  }
+
+  void reserve(size_t count) { entries_.reserve(count); }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+
+  // The same names with the same counts, in any order.
+  friend bool operator==(const NameCounts& a, const NameCounts& b) {
+    if (a.size() != b.size()) return false;
+    for (const auto& [name, count] : a) {
+      const const_iterator found = b.find(name);
+      if (found == b.end() || found->second != count) return false;
+    }
+    return true;
+  }
+
+ private:
+  auto keyOf() const {
+    return [this](uint32_t entry) { return std::string_view(entries_[entry].first); };
+  }
+  HashIndex<>::Lookup add(std::string_view name, int64_t count) {
+    const HashIndex<>::Lookup found = index_.findOrAdd(name, keyOf());
+    if (found.added) entries_.emplace_back(Name(name), count);
+    return found;
+  }
+
+  std::vector<value_type> entries_;
+  HashIndex<> index_;
 };
 
 // Counts under owned names (what a statistics record keeps).
-using TextCounts = std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>>;
+using TextCounts = NameCounts<std::string>;
 // Counts under names viewed in records that outlive the map.
-using ViewCounts = std::unordered_map<std::string_view, int64_t, TextHash, std::equal_to<>>;
+using ViewCounts = NameCounts<std::string_view>;
 
 struct NameCount {
   std::string_view name;
