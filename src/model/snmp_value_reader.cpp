@@ -83,8 +83,11 @@ bool SnmpValueReader::key(JsonCursor& cursor) {
 }
 
 size_t SnmpValueReader::findOrAddMember(Frame& frame, std::string_view name) {
-  const auto nameAt = [&](uint32_t position) {
-    return nameOf(members_[frame.firstMember + position]);
+  // Nothing is added to members_ or names_ during the lookup.
+  const Member* members = members_.data() + frame.firstMember;
+  const char* names = names_.data();
+  const auto nameAt = [members, names](uint32_t position) {
+    return std::string_view(names + members[position].nameOffset, members[position].nameLength);
   };
   const auto found = frame.index.findOrAdd(name, nameAt);
   if (found.added) {

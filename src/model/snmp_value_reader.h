@@ -59,9 +59,6 @@ class SnmpValueReader {
   bool open(bool object);
   // A value of `length` bytes is complete.
   void complete(uint64_t length, bool nonEmptyObject);
-  std::string_view nameOf(const Member& member) const {
-    return std::string_view(names_).substr(member.nameOffset, member.nameLength);
-  }
   // The position of `name` among the frame's members, adding it when new.
   size_t findOrAddMember(Frame& frame, std::string_view name);
 
