@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "model/json_cursor.h"
@@ -58,6 +60,12 @@ std::string literalText(const NumberLiteral& literal) {
 }
 
 class DatabaseReader;
+
+// What every device entry without content points to. An empty text, list or
+// map is all zero bits (the arena hands out nothing for it), so a record read
+// whole compares with this one byte for byte.
+const Device kEmptyDevice{};
+static_assert(std::has_unique_object_representations_v<Device>);
 
 // One field of a record: the key that fills it, and where its value goes. A
 // plain field names its member (exactly one of text...textList); any other
@@ -145,6 +153,7 @@ class DatabaseReader {
   MapCollector<CountEntry, &CountEntry::key> countMaps_[4];
   std::vector<std::string_view> texts_;
   std::vector<ScanSession> sessions_;
+  Device device_;  // the device being read
 };
 
 template <size_t kMap>
@@ -496,10 +505,16 @@ bool DatabaseReader::readDevices() {
   }
   return readMap(devices_, "devices", [&](DeviceEntry& entry) {
     // Each entry is a fresh record, so a repeated entry is replaced whole.
+    entry.device = &kEmptyDevice;
     const unsigned char c = cursor_.peek();
     if (c == 'n') return readNull();
     if (c != '{') return failKind("devices", "an object");
-    return readDevice(entry.device);
+    device_ = Device{};
+    if (!readDevice(device_)) return false;
+    if (std::memcmp(&device_, &kEmptyDevice, sizeof(Device)) != 0) {
+      entry.device = arena_.copy(std::span<const Device>(&device_, 1)).data();
+    }
+    return true;
   });
 }
 

@@ -105,7 +105,10 @@ struct DatabaseConfig {
 
 struct DeviceEntry {
   std::string_view key;  // the writer's identifier; not used by the analysis
-  Device device;
+  // Never null. Records sit apart from the table of entries, so a large
+  // table stays small while it grows; every record without content (null,
+  // {}, or only empty values) is one shared empty record.
+  const Device* device = nullptr;
 };
 
 struct DeviceDatabase {

@@ -25,16 +25,16 @@ using testing::snmpValue;
 
 class DeduplicateTest : public ::testing::Test {
  protected:
-  // Appends a record; the reference is valid until the next one is added.
+  // Appends a record, which stays where it is for the fixture's life.
   Device& add(std::string_view sysName, std::string_view primaryIP, std::string_view lastSeen = "",
               std::string_view id = "") {
-    DeviceEntry& entry = database_.Devices.emplace_back();
-    entry.key = id;
-    entry.device.ID = id;
-    entry.device.SysName = sysName;
-    entry.device.PrimaryIP = primaryIP;
-    entry.device.LastSeen = lastSeen;
-    return entry.device;
+    Device& device = records_.emplace_back();
+    device.ID = id;
+    device.SysName = sysName;
+    device.PrimaryIP = primaryIP;
+    device.LastSeen = lastSeen;
+    database_.Devices.push_back({id, &device});
+    return device;
   }
 
   static std::vector<std::string> keys(const DeviceMap& map) {
@@ -49,6 +49,7 @@ class DeduplicateTest : public ::testing::Test {
     return ids;
   }
 
+  std::deque<Device> records_;
   DeviceDatabase database_;
   RecordLists lists_;
 };
@@ -67,8 +68,8 @@ TEST_F(DeduplicateTest, UnnamedRecordsStandAloneUnderTheirPrimaryIP) {
   const DeviceMap map = deduplicateDevices(database_);
   EXPECT_EQ(keys(map), (std::vector<std::string>{"", "10.0.0.1", "10.0.0.2", "10.0.0.3"}));
   // Records that need no merge are the loaded records themselves.
-  EXPECT_EQ(map.devices()[0], &database_.Devices[3].device);
-  EXPECT_EQ(map.devices()[1], &database_.Devices[1].device);
+  EXPECT_EQ(map.devices()[0], database_.Devices[3].device);
+  EXPECT_EQ(map.devices()[1], database_.Devices[1].device);
 }
 
 TEST_F(DeduplicateTest, GroupsByTrimmedNameComparedByteForByte) {

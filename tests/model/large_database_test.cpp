@@ -46,7 +46,7 @@ TEST(LargeDatabase, RecordsOwnTheirTexts) {
   ASSERT_EQ(devices.size(), static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
-    const Device& device = devices[static_cast<size_t>(i)].device;
+    const Device& device = *devices[static_cast<size_t>(i)].device;
     ASSERT_EQ(devices[static_cast<size_t>(i)].key, "d" + n);
     ASSERT_EQ(device.ID, "dev-" + n);
     ASSERT_EQ(device.SysDescr, std::string(900, 'x') + n);

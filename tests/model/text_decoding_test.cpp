@@ -83,7 +83,7 @@ TEST(TextDecoding, RepairsKeysAndTextsEverywhere) {
       "\"snmp_data_by_ip\": {\"\\ud800\": {\"k\\u00e9\": \"v\xFE\"}}}}}");
   const DeviceEntry& entry = g.database().Devices.at(0);
   EXPECT_EQ(entry.key, kFFFD);
-  const Device& d = entry.device;
+  const Device& d = *entry.device;
   ASSERT_EQ(d.AllIPs.size(), 2u);
   EXPECT_EQ(d.AllIPs[0], "\xC3\xA9");
   EXPECT_EQ(d.AllIPs[1], "a" + kFFFD);
