@@ -308,22 +308,6 @@ bool JsonCursor::more(const char*& q) {
   return true;
 }
 
-bool JsonCursor::readMemberName(std::string_view& name) {
-  if (peek() != '"') return failUnexpected("a string key");
-  if (!readString(name)) return false;
-  // A name read in place would go with the buffer if the white space after it
-  // runs past the buffer's end.
-  if (name.data() != scratch_.data()) pinned_ = &name;
-  skipWhitespace();
-  const bool colon = peek() == ':';
-  if (colon) {
-    ++p_;
-    skipWhitespace();
-  }
-  pinned_ = nullptr;
-  return colon || failUnexpected("':'");
-}
-
 bool JsonCursor::readNumber(NumberLiteral& out) {
   for (;;) {
     const char* q = p_;

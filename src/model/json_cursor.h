@@ -145,7 +145,21 @@ class JsonCursor {
 
   // Reads an object member's name and the ':' after it, with the white space
   // around it; `name` stays valid until the next read.
-  bool readMemberName(std::string_view& name);
+  bool readMemberName(std::string_view& name) {
+    if (peek() != '"') return failUnexpected("a string key");
+    if (!readString(name)) return false;
+    // A name read in place would go with the buffer if the white space after
+    // it ran past the buffer's end: more() then copies it.
+    pinned_ = &name;
+    skipWhitespace();
+    const bool colon = peek() == ':';
+    if (colon) {
+      ++p_;
+      skipWhitespace();
+    }
+    pinned_ = nullptr;
+    return colon || failUnexpected("':'");
+  }
 
   // `text`, the result of the latest readString, copied into the arena.
   std::string_view keep(std::string_view text) { return arena_.copyText(text); }
