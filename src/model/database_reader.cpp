@@ -99,6 +99,8 @@ class DatabaseReader {
   // What the field tables call: each reads the value at the cursor into its
   // field, or fails naming the field by `key`.
   bool readText(std::string_view& field, std::string_view key);
+  // Checks a text field's value without keeping it.
+  bool checkText(std::string_view key);
   bool readInteger(int64_t& field, std::string_view key);
   bool readDouble(double& field, std::string_view key);
   bool readBoolean(bool& field, std::string_view key);
@@ -205,11 +207,16 @@ constexpr Field<Device> kDeviceFields[] = {
     {.key = "detection_method", .text = &Device::DetectionMethod},
 };
 
-constexpr Field<Interface> kInterfaceFields[] = {
-    {.key = "name", .text = &Interface::Name},
-    {.key = "ip_address", .text = &Interface::IPAddress},
-    {.key = "status", .text = &Interface::Status},
-    {.key = "type", .text = &Interface::Type},
+// An interface's record is checked, not kept (see InterfaceEntry).
+struct InterfaceRecord {};
+bool checkText(DatabaseReader& reader, InterfaceRecord&, std::string_view key) {
+  return reader.checkText(key);
+}
+constexpr Field<InterfaceRecord> kInterfaceFields[] = {
+    {.key = "name", .read = checkText},
+    {.key = "ip_address", .read = checkText},
+    {.key = "status", .read = checkText},
+    {.key = "type", .read = checkText},
 };
 
 constexpr Field<ScanSession> kSessionFields[] = {
@@ -355,6 +362,13 @@ bool DatabaseReader::readText(std::string_view& field, std::string_view name) {
     field = cursor_.keep(text);
     return true;
   }
+  if (c == 'n') return readNull();
+  return failKind(name, "a string");
+}
+
+bool DatabaseReader::checkText(std::string_view name) {
+  const unsigned char c = cursor_.peek();
+  if (c == '"') return cursor_.skipString();
   if (c == 'n') return readNull();
   return failKind(name, "a string");
 }
@@ -530,11 +544,12 @@ bool DatabaseReader::readDevice(Device& device) {
 }
 
 bool DatabaseReader::readInterfaces(std::string_view key) {
-  return readMap(interfaces_, key, [&](InterfaceEntry& entry) {
+  return readMap(interfaces_, key, [&](InterfaceEntry&) {
     const unsigned char c = cursor_.peek();
     if (c == 'n') return readNull();
     if (c != '{') return failKind(key, "an object");
-    return readRecord(entry.value, kInterfaceFields, interfaceKeys_, kInterfaceLevel);
+    InterfaceRecord record;
+    return readRecord(record, kInterfaceFields, interfaceKeys_, kInterfaceLevel);
   });
 }
 

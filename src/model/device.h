@@ -26,16 +26,11 @@
 
 namespace scan_report {
 
-struct Interface {
-  std::string_view Name;
-  std::string_view IPAddress;
-  std::string_view Status;
-  std::string_view Type;
-};
-
+// An interface of a device. Only its key is kept: the analysis and every
+// output use no more than the number of interfaces, so the interface's record
+// (name, address, status, type) is checked by the reading rules but not stored.
 struct InterfaceEntry {
   std::string_view key;
-  Interface value;
 };
 
 struct SnmpEntry {

@@ -70,10 +70,6 @@ TEST(DatabaseFields, FillsEveryFieldFromItsKey) {
   EXPECT_EQ(texts(d.MACAddresses), (std::vector<std::string>{"aa:bb"}));
   ASSERT_EQ(d.Interfaces.size(), 1u);
   EXPECT_EQ(d.Interfaces[0].key, "eth0");
-  EXPECT_EQ(d.Interfaces[0].value.Name, "eth0");
-  EXPECT_EQ(d.Interfaces[0].value.IPAddress, "10.0.0.1");
-  EXPECT_EQ(d.Interfaces[0].value.Status, "up");
-  EXPECT_EQ(d.Interfaces[0].value.Type, "ethernet");
   EXPECT_EQ(d.Vendor, "V");
   EXPECT_EQ(d.DeviceType, "router");
   EXPECT_EQ(d.Model, "M");
@@ -284,7 +280,6 @@ TEST(DatabaseFields, NullEntriesAndElementsAreStoredEmpty) {
   EXPECT_EQ(texts(d.AllIPs), (std::vector<std::string>{"x", "", "y"}));
   ASSERT_EQ(d.Interfaces.size(), 1u);
   EXPECT_EQ(d.Interfaces[0].key, "e");
-  EXPECT_EQ(d.Interfaces[0].value.Name, "");
   ASSERT_EQ(d.SNMPDataByIP.size(), 1u);
   EXPECT_EQ(d.SNMPDataByIP[0].value, (SnmpValue{5, false}));  // "<nil>"
   ASSERT_EQ(db.Sessions.size(), 2u);
@@ -353,8 +348,6 @@ TEST(DatabaseFields, RepeatedKeysApplyInOrder) {
   EXPECT_EQ(texts(d.AllIPs), (std::vector<std::string>{"3"}));
   ASSERT_EQ(d.Interfaces.size(), 3u);
   EXPECT_EQ(d.Interfaces[0].key, "e0");
-  EXPECT_EQ(d.Interfaces[0].value.Name, "");
-  EXPECT_EQ(d.Interfaces[0].value.Type, "t");
   EXPECT_EQ(d.Interfaces[2].key, "e2");
   ASSERT_EQ(d.SNMPDataByIP.size(), 2u);
   EXPECT_EQ(d.SNMPDataByIP[0].ip, "ip1");

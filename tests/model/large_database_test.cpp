@@ -52,7 +52,6 @@ TEST(LargeDatabase, RecordsOwnTheirTexts) {
     ASSERT_EQ(device.SysDescr, std::string(900, 'x') + n);
     ASSERT_EQ(device.Interfaces.size(), 1u);
     ASSERT_EQ(device.Interfaces[0].key, "eth" + n);
-    ASSERT_EQ(device.Interfaces[0].value.Name, "if-" + n);
     ASSERT_EQ(device.SNMPDataByIP.size(), 1u);
     ASSERT_EQ(device.SNMPDataByIP[0].ip, "10.0.0." + n);
     const std::string rendering = "map[descr:snmp-" + n + "]";

@@ -89,7 +89,6 @@ TEST(TextDecoding, RepairsKeysAndTextsEverywhere) {
   EXPECT_EQ(d.AllIPs[1], "a" + kFFFD);
   ASSERT_EQ(d.Interfaces.size(), 1u);
   EXPECT_EQ(d.Interfaces[0].key, std::string("e\0", 2));
-  EXPECT_EQ(d.Interfaces[0].value.Name, kFFFD);
   ASSERT_EQ(d.SNMPDataByIP.size(), 1u);
   EXPECT_EQ(d.SNMPDataByIP[0].ip, kFFFD);
   // map[k\u00e9:v\uFFFD]: the member name and the text count as decoded.
