@@ -41,6 +41,14 @@ constexpr uint64_t below(uint64_t word, unsigned char limit) {
 // Flags the bytes of 0x80 and above.
 constexpr uint64_t nonAscii(uint64_t word) { return word & kHigh; }
 
+// How many of the eight bytes equal `c`, exactly (no borrow crosses bytes).
+constexpr int countEqual(uint64_t word, unsigned char c) {
+  constexpr uint64_t kLow7 = ~kHigh;
+  const uint64_t x = word ^ (kOnes * c);
+  const uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kHigh;
+  return 8 - std::popcount(nonzero);
+}
+
 // The position of the lowest flag of a nonzero mask.
 constexpr size_t firstFlagged(uint64_t mask) {
   return static_cast<size_t>(std::countr_zero(mask)) / 8;
