@@ -108,7 +108,7 @@ class DatabaseReader {
   bool readDevices();
   bool readInterfaces(std::string_view key);
   bool readSnmpData(std::string_view key);
-  bool readSessions(std::span<const ScanSession>& field);
+  bool checkSessions();
   bool readStatistics(std::optional<DatabaseStats>& field, std::string_view key);
   bool readConfig(std::optional<DatabaseConfig>& field, std::string_view key);
   // One of the statistics record's maps to integer (an index into countMaps_).
@@ -154,7 +154,6 @@ class DatabaseReader {
   // VendorBreakdown, TypeBreakdown, DevicesPerSubnet, ErrorStats.
   MapCollector<CountEntry, &CountEntry::key> countMaps_[4];
   std::vector<std::string_view> texts_;
-  std::vector<ScanSession> sessions_;
   Device device_;  // the device being read
 };
 
@@ -171,8 +170,8 @@ constexpr Field<DeviceDatabase> kDatabaseFields[] = {
     {.key = "devices",
      .read = [](DatabaseReader& r, DeviceDatabase&, std::string_view) { return r.readDevices(); }},
     {.key = "sessions",
-     .read = [](DatabaseReader& r, DeviceDatabase& d,
-                std::string_view) { return r.readSessions(d.Sessions); }},
+     .read = [](DatabaseReader& r, DeviceDatabase&,
+                std::string_view) { return r.checkSessions(); }},
     {.key = "statistics",
      .read = [](DatabaseReader& r, DeviceDatabase& d,
                 std::string_view key) { return r.readStatistics(d.Statistics, key); }},
@@ -207,26 +206,31 @@ constexpr Field<Device> kDeviceFields[] = {
     {.key = "detection_method", .text = &Device::DetectionMethod},
 };
 
-// An interface's record is checked, not kept (see InterfaceEntry).
-struct InterfaceRecord {};
-bool checkText(DatabaseReader& reader, InterfaceRecord&, std::string_view key) {
+// Records that are checked but not kept (interfaces and sessions, see
+// model/device.h): their texts are checked where they stand, their integers
+// read into a record that is thrown away.
+struct CheckedRecord {
+  int64_t integer = 0;
+};
+bool checkText(DatabaseReader& reader, CheckedRecord&, std::string_view key) {
   return reader.checkText(key);
 }
-constexpr Field<InterfaceRecord> kInterfaceFields[] = {
+
+constexpr Field<CheckedRecord> kInterfaceFields[] = {
     {.key = "name", .read = checkText},
     {.key = "ip_address", .read = checkText},
     {.key = "status", .read = checkText},
     {.key = "type", .read = checkText},
 };
 
-constexpr Field<ScanSession> kSessionFields[] = {
-    {.key = "id", .text = &ScanSession::ID},
-    {.key = "timestamp", .text = &ScanSession::Timestamp},
-    {.key = "target_ip", .text = &ScanSession::TargetIP},
-    {.key = "scan_type", .text = &ScanSession::ScanType},
-    {.key = "devices_found", .integer = &ScanSession::DevicesFound},
-    {.key = "new_devices", .integer = &ScanSession::NewDevices},
-    {.key = "duration", .text = &ScanSession::Duration},
+constexpr Field<CheckedRecord> kSessionFields[] = {
+    {.key = "id", .read = checkText},
+    {.key = "timestamp", .read = checkText},
+    {.key = "target_ip", .read = checkText},
+    {.key = "scan_type", .read = checkText},
+    {.key = "devices_found", .integer = &CheckedRecord::integer},
+    {.key = "new_devices", .integer = &CheckedRecord::integer},
+    {.key = "duration", .read = checkText},
 };
 
 constexpr Field<DatabaseStats> kStatisticsFields[] = {
@@ -548,7 +552,7 @@ bool DatabaseReader::readInterfaces(std::string_view key) {
     const unsigned char c = cursor_.peek();
     if (c == 'n') return readNull();
     if (c != '{') return failKind(key, "an object");
-    InterfaceRecord record;
+    CheckedRecord record;
     return readRecord(record, kInterfaceFields, interfaceKeys_, kInterfaceLevel);
   });
 }
@@ -558,24 +562,17 @@ bool DatabaseReader::readSnmpData(std::string_view key) {
                  [&](SnmpEntry& entry) { return snmpValues_.read(kDeviceMapLevel, entry.value); });
 }
 
-bool DatabaseReader::readSessions(std::span<const ScanSession>& field) {
+bool DatabaseReader::checkSessions() {
   const unsigned char c = cursor_.peek();
-  if (c == 'n') {
-    field = {};
-    return readNull();
-  }
+  if (c == 'n') return readNull();
   if (c != '[') return failKind("sessions", "an array");
-  sessions_.clear();
-  const bool ok = readArray([&] {
-    ScanSession& session = sessions_.emplace_back();
+  return readArray([&] {
     const unsigned char v = cursor_.peek();
-    if (v == 'n') return readNull();  // an empty session
+    if (v == 'n') return readNull();
     if (v != '{') return failKind("sessions", "an object");
+    CheckedRecord session;
     return readRecord(session, kSessionFields, sessionKeys_, kDeviceLevel);
   });
-  if (!ok) return false;
-  field = arena_.copy(std::span<const ScanSession>(sessions_));
-  return true;
 }
 
 }  // namespace

@@ -61,16 +61,6 @@ struct Device {
   std::string_view DetectionMethod;
 };
 
-struct ScanSession {
-  std::string_view ID;
-  std::string_view Timestamp;
-  std::string_view TargetIP;
-  std::string_view ScanType;
-  int64_t DevicesFound = 0;
-  int64_t NewDevices = 0;
-  std::string_view Duration;
-};
-
 struct CountEntry {
   std::string_view key;
   int64_t value = 0;
@@ -113,7 +103,9 @@ struct DeviceDatabase {
   // In file order: where a key came twice, the entry keeps the position of its
   // first appearance and holds the later value.
   std::vector<DeviceEntry> Devices;
-  std::span<const ScanSession> Sessions;
+  // The file's scan sessions are checked by the reading rules but not kept:
+  // nothing shows them, and a long list of them would cost memory for
+  // nothing.
   std::optional<DatabaseStats> Statistics;
   std::optional<DatabaseConfig> Config;
 };

@@ -89,16 +89,6 @@ TEST(DatabaseFields, FillsEveryFieldFromItsKey) {
   EXPECT_EQ(d.DetectionMethod, "ping");
   EXPECT_EQ(db.Devices[1].device->PrimaryIP, "");
 
-  ASSERT_EQ(db.Sessions.size(), 1u);
-  const ScanSession& s = db.Sessions[0];
-  EXPECT_EQ(s.ID, "s1");
-  EXPECT_EQ(s.Timestamp, "T");
-  EXPECT_EQ(s.TargetIP, "10.0.0.0/24");
-  EXPECT_EQ(s.ScanType, "full");
-  EXPECT_EQ(s.DevicesFound, 5);
-  EXPECT_EQ(s.NewDevices, 1);
-  EXPECT_EQ(s.Duration, "3s");
-
   ASSERT_TRUE(db.Statistics.has_value());
   const DatabaseStats& st = *db.Statistics;
   EXPECT_EQ(st.TotalDevices, 7);
@@ -130,7 +120,6 @@ TEST(DatabaseFields, EmptyAndNullDocumentsAreEmptyDatabases) {
     EXPECT_EQ(db.LastUpdated, "");
     EXPECT_EQ(db.TotalDevices, 0);
     EXPECT_TRUE(db.Devices.empty());
-    EXPECT_TRUE(db.Sessions.empty());
     EXPECT_FALSE(db.Statistics.has_value());
     EXPECT_FALSE(db.Config.has_value()) << json;
   }
@@ -252,7 +241,6 @@ TEST(DatabaseFields, NullKeepsScalarsAndEmptiesCollections) {
   const DeviceDatabase& db = g.database();
   EXPECT_EQ(db.Version, "1");
   EXPECT_EQ(db.TotalDevices, 3);
-  EXPECT_TRUE(db.Sessions.empty());
   EXPECT_FALSE(db.Config.has_value());
   ASSERT_TRUE(db.Statistics.has_value());
   EXPECT_TRUE(db.Statistics->VendorBreakdown.empty());
@@ -282,9 +270,6 @@ TEST(DatabaseFields, NullEntriesAndElementsAreStoredEmpty) {
   EXPECT_EQ(d.Interfaces[0].key, "e");
   ASSERT_EQ(d.SNMPDataByIP.size(), 1u);
   EXPECT_EQ(d.SNMPDataByIP[0].value, (SnmpValue{5, false}));  // "<nil>"
-  ASSERT_EQ(db.Sessions.size(), 2u);
-  EXPECT_EQ(db.Sessions[0].ID, "");
-  EXPECT_EQ(db.Sessions[1].ID, "s");
   EXPECT_EQ(countKeys(db.Statistics->TypeBreakdown), (std::vector<std::string>{"t=0"}));
 }
 
@@ -335,8 +320,6 @@ TEST(DatabaseFields, RepeatedKeysApplyInOrder) {
             (std::vector<std::string>{"a=1", "b=5", "c=3"}));
   EXPECT_EQ(deviceKeys(g), (std::vector<std::string>{"d1:y", "d2:w2", "d3:v3"}));
   EXPECT_EQ(db.Devices[0].device->Model, "");  // a repeated device is replaced whole
-  ASSERT_EQ(db.Sessions.size(), 1u);
-  EXPECT_EQ(db.Sessions[0].ID, "3");
 
   ReportGenerator h = load(withDevice(R"({
     "vendor": "a", "VENDOR": "b", "all_ips": ["1", "2"], "all_ips": ["3"],
