@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "model/json_cursor.h"
@@ -59,6 +61,12 @@ std::string literalText(const NumberLiteral& literal) {
 
 class DatabaseReader;
 
+// What every device entry without content points to. An empty text, list or
+// map is all zero bits (the arena hands out nothing for it), so a record read
+// whole compares with this one byte for byte.
+const Device kEmptyDevice{};
+static_assert(std::has_unique_object_representations_v<Device>);
+
 // One field of a record: the key that fills it, and where its value goes. A
 // plain field names its member (exactly one of text...textList); any other
 // reads its value through `read`, `key` naming the field in messages.
@@ -91,6 +99,8 @@ class DatabaseReader {
   // What the field tables call: each reads the value at the cursor into its
   // field, or fails naming the field by `key`.
   bool readText(std::string_view& field, std::string_view key);
+  // Checks a text field's value without keeping it.
+  bool checkText(std::string_view key);
   bool readInteger(int64_t& field, std::string_view key);
   bool readDouble(double& field, std::string_view key);
   bool readBoolean(bool& field, std::string_view key);
@@ -98,7 +108,7 @@ class DatabaseReader {
   bool readDevices();
   bool readInterfaces(std::string_view key);
   bool readSnmpData(std::string_view key);
-  bool readSessions(std::span<const ScanSession>& field);
+  bool checkSessions();
   bool readStatistics(std::optional<DatabaseStats>& field, std::string_view key);
   bool readConfig(std::optional<DatabaseConfig>& field, std::string_view key);
   // One of the statistics record's maps to integer (an index into countMaps_).
@@ -144,7 +154,7 @@ class DatabaseReader {
   // VendorBreakdown, TypeBreakdown, DevicesPerSubnet, ErrorStats.
   MapCollector<CountEntry, &CountEntry::key> countMaps_[4];
   std::vector<std::string_view> texts_;
-  std::vector<ScanSession> sessions_;
+  Device device_;  // the device being read
 };
 
 template <size_t kMap>
@@ -160,8 +170,8 @@ constexpr Field<DeviceDatabase> kDatabaseFields[] = {
     {.key = "devices",
      .read = [](DatabaseReader& r, DeviceDatabase&, std::string_view) { return r.readDevices(); }},
     {.key = "sessions",
-     .read = [](DatabaseReader& r, DeviceDatabase& d,
-                std::string_view) { return r.readSessions(d.Sessions); }},
+     .read = [](DatabaseReader& r, DeviceDatabase&,
+                std::string_view) { return r.checkSessions(); }},
     {.key = "statistics",
      .read = [](DatabaseReader& r, DeviceDatabase& d,
                 std::string_view key) { return r.readStatistics(d.Statistics, key); }},
@@ -196,21 +206,31 @@ constexpr Field<Device> kDeviceFields[] = {
     {.key = "detection_method", .text = &Device::DetectionMethod},
 };
 
-constexpr Field<Interface> kInterfaceFields[] = {
-    {.key = "name", .text = &Interface::Name},
-    {.key = "ip_address", .text = &Interface::IPAddress},
-    {.key = "status", .text = &Interface::Status},
-    {.key = "type", .text = &Interface::Type},
+// Records that are checked but not kept (interfaces and sessions, see
+// model/device.h): their texts are checked where they stand, their integers
+// read into a record that is thrown away.
+struct CheckedRecord {
+  int64_t integer = 0;
+};
+bool checkText(DatabaseReader& reader, CheckedRecord&, std::string_view key) {
+  return reader.checkText(key);
+}
+
+constexpr Field<CheckedRecord> kInterfaceFields[] = {
+    {.key = "name", .read = checkText},
+    {.key = "ip_address", .read = checkText},
+    {.key = "status", .read = checkText},
+    {.key = "type", .read = checkText},
 };
 
-constexpr Field<ScanSession> kSessionFields[] = {
-    {.key = "id", .text = &ScanSession::ID},
-    {.key = "timestamp", .text = &ScanSession::Timestamp},
-    {.key = "target_ip", .text = &ScanSession::TargetIP},
-    {.key = "scan_type", .text = &ScanSession::ScanType},
-    {.key = "devices_found", .integer = &ScanSession::DevicesFound},
-    {.key = "new_devices", .integer = &ScanSession::NewDevices},
-    {.key = "duration", .text = &ScanSession::Duration},
+constexpr Field<CheckedRecord> kSessionFields[] = {
+    {.key = "id", .read = checkText},
+    {.key = "timestamp", .read = checkText},
+    {.key = "target_ip", .read = checkText},
+    {.key = "scan_type", .read = checkText},
+    {.key = "devices_found", .integer = &CheckedRecord::integer},
+    {.key = "new_devices", .integer = &CheckedRecord::integer},
+    {.key = "duration", .read = checkText},
 };
 
 constexpr Field<DatabaseStats> kStatisticsFields[] = {
@@ -346,6 +366,13 @@ bool DatabaseReader::readText(std::string_view& field, std::string_view name) {
     field = cursor_.keep(text);
     return true;
   }
+  if (c == 'n') return readNull();
+  return failKind(name, "a string");
+}
+
+bool DatabaseReader::checkText(std::string_view name) {
+  const unsigned char c = cursor_.peek();
+  if (c == '"') return cursor_.skipString();
   if (c == 'n') return readNull();
   return failKind(name, "a string");
 }
@@ -496,10 +523,16 @@ bool DatabaseReader::readDevices() {
   }
   return readMap(devices_, "devices", [&](DeviceEntry& entry) {
     // Each entry is a fresh record, so a repeated entry is replaced whole.
+    entry.device = &kEmptyDevice;
     const unsigned char c = cursor_.peek();
     if (c == 'n') return readNull();
     if (c != '{') return failKind("devices", "an object");
-    return readDevice(entry.device);
+    device_ = Device{};
+    if (!readDevice(device_)) return false;
+    if (std::memcmp(&device_, &kEmptyDevice, sizeof(Device)) != 0) {
+      entry.device = arena_.copy(std::span<const Device>(&device_, 1)).data();
+    }
+    return true;
   });
 }
 
@@ -515,11 +548,12 @@ bool DatabaseReader::readDevice(Device& device) {
 }
 
 bool DatabaseReader::readInterfaces(std::string_view key) {
-  return readMap(interfaces_, key, [&](InterfaceEntry& entry) {
+  return readMap(interfaces_, key, [&](InterfaceEntry&) {
     const unsigned char c = cursor_.peek();
     if (c == 'n') return readNull();
     if (c != '{') return failKind(key, "an object");
-    return readRecord(entry.value, kInterfaceFields, interfaceKeys_, kInterfaceLevel);
+    CheckedRecord record;
+    return readRecord(record, kInterfaceFields, interfaceKeys_, kInterfaceLevel);
   });
 }
 
@@ -528,24 +562,17 @@ bool DatabaseReader::readSnmpData(std::string_view key) {
                  [&](SnmpEntry& entry) { return snmpValues_.read(kDeviceMapLevel, entry.value); });
 }
 
-bool DatabaseReader::readSessions(std::span<const ScanSession>& field) {
+bool DatabaseReader::checkSessions() {
   const unsigned char c = cursor_.peek();
-  if (c == 'n') {
-    field = {};
-    return readNull();
-  }
+  if (c == 'n') return readNull();
   if (c != '[') return failKind("sessions", "an array");
-  sessions_.clear();
-  const bool ok = readArray([&] {
-    ScanSession& session = sessions_.emplace_back();
+  return readArray([&] {
     const unsigned char v = cursor_.peek();
-    if (v == 'n') return readNull();  // an empty session
+    if (v == 'n') return readNull();
     if (v != '{') return failKind("sessions", "an object");
+    CheckedRecord session;
     return readRecord(session, kSessionFields, sessionKeys_, kDeviceLevel);
   });
-  if (!ok) return false;
-  field = arena_.copy(std::span<const ScanSession>(sessions_));
-  return true;
 }
 
 }  // namespace

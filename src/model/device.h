@@ -26,16 +26,11 @@
 
 namespace scan_report {
 
-struct Interface {
-  std::string_view Name;
-  std::string_view IPAddress;
-  std::string_view Status;
-  std::string_view Type;
-};
-
+// An interface of a device. Only its key is kept: the analysis and every
+// output use no more than the number of interfaces, so the interface's record
+// (name, address, status, type) is checked by the reading rules but not stored.
 struct InterfaceEntry {
   std::string_view key;
-  Interface value;
 };
 
 struct SnmpEntry {
@@ -64,16 +59,6 @@ struct Device {
   std::span<const SnmpEntry> SNMPDataByIP;
   int64_t ConfidenceScore = 0;
   std::string_view DetectionMethod;
-};
-
-struct ScanSession {
-  std::string_view ID;
-  std::string_view Timestamp;
-  std::string_view TargetIP;
-  std::string_view ScanType;
-  int64_t DevicesFound = 0;
-  int64_t NewDevices = 0;
-  std::string_view Duration;
 };
 
 struct CountEntry {
@@ -105,7 +90,10 @@ struct DatabaseConfig {
 
 struct DeviceEntry {
   std::string_view key;  // the writer's identifier; not used by the analysis
-  Device device;
+  // Never null. Records sit apart from the table of entries, so a large
+  // table stays small while it grows; every record without content (null,
+  // {}, or only empty values) is one shared empty record.
+  const Device* device = nullptr;
 };
 
 struct DeviceDatabase {
@@ -115,7 +103,9 @@ struct DeviceDatabase {
   // In file order: where a key came twice, the entry keeps the position of its
   // first appearance and holds the later value.
   std::vector<DeviceEntry> Devices;
-  std::span<const ScanSession> Sessions;
+  // The file's scan sessions are checked by the reading rules but not kept:
+  // nothing shows them, and a long list of them would cost memory for
+  // nothing.
   std::optional<DatabaseStats> Statistics;
   std::optional<DatabaseConfig> Config;
 };
