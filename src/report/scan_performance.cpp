@@ -6,7 +6,6 @@
 #include "dedup/deduplicate.h"
 #include "dedup/map_walk.h"
 #include "report/infrastructure.h"
-#include "report/percentage.h"
 #include "report/ranking.h"
 #include "report/report_lines.h"
 #include "report/subnet_counts.h"
