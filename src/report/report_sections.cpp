@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "report/path_base.h"
 #include "report/ranking.h"
 #include "report/report_lines.h"
 #include "util/format.h"
+#include "util/path_base.h"
 #include "util/timestamp.h"
 #include "util/utf8.h"
 

@@ -49,7 +49,7 @@ void GenerateReport(const ReportGenerator& generator, const ReportFigures& figur
 // The three lines of the title box and an empty line.
 void printTitleBox(Writer& out);
 
-// File (the last element of `path`, see path_base.h), last update, version.
+// File (the last element of `path`, see util/path_base.h), last update, version.
 void printDatabaseOverview(std::string_view path, const DeviceDatabase& database, Writer& out);
 
 // Total devices, known and unknown vendors, SNMP-enabled devices.
