@@ -49,7 +49,8 @@ std::string shortenHostname(std::string_view hostname) {
 }
 
 ReportFigures computeReportFigures(const DeviceMap& devices) {
-  return {GenerateStats(devices), analyzeNetwork(devices)};
+  const DeviceCounts counts = countDevices(devices);
+  return {GenerateStats(counts), analyzeNetwork(counts)};
 }
 
 void GenerateReport(const ReportGenerator& generator, const DeviceMap& devices, Writer& out) {

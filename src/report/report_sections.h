@@ -3,7 +3,7 @@
 // empty line.
 //
 // GenerateReport takes the run's deduplicated map (built once per run and
-// shared by every consumer), counts once (report_stats.h), prints the
+// shared by every consumer), counts in one walk (report_stats.h), prints the
 // overview, summary, breakdowns, confidence ranges, most-scanned devices and,
 // when the database holds one, its configuration (the blocks below), then the
 // network analysis (scan_performance.h). It reads the loaded records and
