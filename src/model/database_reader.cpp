@@ -26,10 +26,11 @@ constexpr int kDeviceLevel = 3;     // also a session
 constexpr int kDeviceMapLevel = 4;  // interfaces, snmp_data_by_ip
 constexpr int kInterfaceLevel = 5;
 
-// The device map is sized from the input up front, so it rarely moves while it
-// grows; a typical device takes well over this many bytes of the file.
+// The device map is sized from the input's size up front, so it rarely moves
+// while it grows; a typical device takes well over this many bytes of the
+// file. The cap keeps what a huge file of anything else asks for modest.
 constexpr size_t kBytesPerDeviceEstimate = 512;
-constexpr size_t kMaxDeviceEstimate = size_t{1} << 22;
+constexpr size_t kMaxDeviceEstimate = size_t{1} << 20;
 
 bool startsValue(unsigned char c) {
   switch (c) {
@@ -82,12 +83,10 @@ constexpr std::array<std::string_view, N> keysOf(const Field<Record> (&fields)[N
 
 class DatabaseReader {
  public:
-  DatabaseReader(char* bytes, size_t size, Arena& arena);
+  DatabaseReader(ByteSource& source, Arena& arena);
 
   bool read(DeviceDatabase& out);
   std::string errorReason() const { return cursor_.errorReason(); }
-  // Gives the memory of the bytes not lent to the arena back to the system.
-  void releaseUnlentBytes();
 
   // What the field tables call: each reads the value at the cursor into its
   // field, or fails naming the field by `key`.
@@ -127,13 +126,7 @@ class DatabaseReader {
   bool failTooManyEntries(std::string_view name);
   bool readNull() { return cursor_.readLiteral("null"); }
 
-  // Lends the memory of the bytes decoded so far to the arena, which then
-  // needs that much less fresh memory; every kept text was copied out of them.
-  void lendDecodedBytes();
-
-  char* bytes_;
-  size_t size_;
-  char* lent_;  // the bytes before this are lent to the arena
+  size_t sizeHint_;
   JsonCursor cursor_;
   Arena& arena_;
   SnmpValueReader snmpValues_;
@@ -249,11 +242,9 @@ constexpr auto kSessionKeys = keysOf(kSessionFields);
 constexpr auto kStatisticsKeys = keysOf(kStatisticsFields);
 constexpr auto kConfigKeys = keysOf(kConfigFields);
 
-DatabaseReader::DatabaseReader(char* bytes, size_t size, Arena& arena)
-    : bytes_(bytes),
-      size_(size),
-      lent_(bytes),
-      cursor_(bytes, size, arena),
+DatabaseReader::DatabaseReader(ByteSource& source, Arena& arena)
+    : sizeHint_(source.sizeHint()),
+      cursor_(source, arena),
       arena_(arena),
       snmpValues_(cursor_),
       databaseKeys_(kDatabaseKeys),
@@ -264,9 +255,9 @@ DatabaseReader::DatabaseReader(char* bytes, size_t size, Arena& arena)
       configKeys_(kConfigKeys) {}
 
 bool DatabaseReader::read(DeviceDatabase& out) {
-  if (size_ == 0) return cursor_.fail(bytes_, "empty input");
-  if (size_ >= 3 && std::string_view(bytes_, 3) == "\xEF\xBB\xBF") {
-    return cursor_.fail(bytes_, "byte-order mark before the value");
+  if (cursor_.atEnd()) return cursor_.fail(cursor_.pos(), "empty input");
+  if (cursor_.startsWith("\xEF\xBB\xBF")) {
+    return cursor_.fail(cursor_.pos(), "byte-order mark before the value");
   }
   cursor_.skipWhitespace();
   const unsigned char c = cursor_.peek();
@@ -294,13 +285,8 @@ bool DatabaseReader::readObject(OnMember&& onMember) {
     return true;
   }
   for (;;) {
-    if (cursor_.peek() != '"') return cursor_.failUnexpected("a string key");
     std::string_view key;
-    if (!cursor_.readString(key)) return false;
-    cursor_.skipWhitespace();
-    if (cursor_.peek() != ':') return cursor_.failUnexpected("':'");
-    cursor_.advance();
-    cursor_.skipWhitespace();
+    if (!cursor_.readMemberName(key)) return false;
     if (!onMember(key)) return false;
     cursor_.skipWhitespace();
     const unsigned char c = cursor_.peek();
@@ -504,8 +490,7 @@ bool DatabaseReader::readConfig(std::optional<DatabaseConfig>& field, std::strin
 
 bool DatabaseReader::readDevices() {
   if (cursor_.peek() == '{' && devices_.entries().capacity() == 0) {
-    const size_t remaining = size_ - static_cast<size_t>(cursor_.pos() - bytes_);
-    devices_.reserve(std::min(remaining / kBytesPerDeviceEstimate + 1, kMaxDeviceEstimate));
+    devices_.reserve(std::min(sizeHint_ / kBytesPerDeviceEstimate + 1, kMaxDeviceEstimate));
     std::vector<DeviceEntry>& entries = devices_.entries();
     adviseHugePages(entries.data(), entries.capacity() * sizeof(DeviceEntry));
   }
@@ -514,25 +499,8 @@ bool DatabaseReader::readDevices() {
     const unsigned char c = cursor_.peek();
     if (c == 'n') return readNull();
     if (c != '{') return failKind("devices", "an object");
-    if (!readDevice(entry.device)) return false;
-    lendDecodedBytes();
-    return true;
+    return readDevice(entry.device);
   });
-}
-
-void DatabaseReader::lendDecodedBytes() {
-  // Often enough that the arena rarely waits for memory; rarely enough that
-  // counting the lines of the lent bytes goes in long runs.
-  constexpr size_t kLendStep = size_t{256} << 10;
-  const size_t decoded = static_cast<size_t>(cursor_.pos() - lent_);
-  if (decoded < kLendStep) return;
-  cursor_.forgetBefore(cursor_.pos());
-  arena_.lend(lent_, decoded);
-  lent_ += decoded;
-}
-
-void DatabaseReader::releaseUnlentBytes() {
-  releaseHugePages(lent_, size_ - static_cast<size_t>(lent_ - bytes_));
 }
 
 bool DatabaseReader::readDevice(Device& device) {
@@ -582,11 +550,10 @@ bool DatabaseReader::readSessions(std::span<const ScanSession>& field) {
 
 }  // namespace
 
-Result<DeviceDatabase> readDatabase(char* bytes, size_t size, Arena& arena) {
-  DatabaseReader reader(bytes, size, arena);
+Result<DeviceDatabase> readDatabase(ByteSource& source, Arena& arena) {
+  DatabaseReader reader(source, arena);
   DeviceDatabase database;
   if (!reader.read(database)) return Error(reader.errorReason());
-  reader.releaseUnlentBytes();
   return database;
 }
 

@@ -19,24 +19,21 @@
 //   SNMP facts of null. A null element of a list of text is the empty text; of sessions, an
 //   empty session.
 //
-// Texts and lists point into `arena`, which must outlive the records; nothing
-// points into `bytes`.
+// Texts and lists point into `arena`, which must outlive the records.
 #pragma once
 
 #include <cstddef>
 
+#include "model/byte_source.h"
 #include "model/device.h"
 #include "util/arena.h"
 #include "util/error.h"
 
 namespace scan_report {
 
-// Decodes `size` bytes at `bytes`. On failure the error says what was wrong and
-// where ("... at line L, column C"). The bytes are used up: while reading, the
-// memory of those already decoded is lent to `arena` for the records (a large
-// file then never sits in memory whole next to them), and what is left over is
-// given back to the system. So the caller keeps the bytes valid as long as the
-// arena and never reads them afterwards.
-Result<DeviceDatabase> readDatabase(char* bytes, size_t size, Arena& arena);
+// Decodes the bytes of `source`. On failure the error says what was wrong and
+// where ("... at line L, column C"); where the source failed to read, what the
+// reader made of its early end is beside the point, and the source says why.
+Result<DeviceDatabase> readDatabase(ByteSource& source, Arena& arena);
 
 }  // namespace scan_report

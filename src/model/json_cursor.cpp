@@ -55,13 +55,16 @@ struct SkipSink {
 
 }  // namespace
 
-bool JsonCursor::readDecodedString(const char* start, const char* q, std::string_view& out) {
-  scratch_.assign(start, q);
+bool JsonCursor::readDecodedString(const char* q, std::string_view& out) {
+  scratch_.assign(p_ + 1, q);
   for (;;) {
     const char* run = q;
     q = findStringSpecial<true>(q, end_);
     scratch_.append(run, q);
-    if (q == end_) return failUnterminatedString();
+    if (q == end_) {
+      if (more(q)) continue;
+      return failUnterminatedString();
+    }
     const auto c = static_cast<unsigned char>(*q);
     if (c == '"') {
       p_ = q + 1;
@@ -73,6 +76,7 @@ bool JsonCursor::readDecodedString(const char* start, const char* q, std::string
     } else if (c < 0x20) {
       return fail(q, "control character " + describeByte(c) + " in a string");
     } else {
+      ensure(q, utf8::kMaxSequenceLength);
       const size_t length = utf8::validSequenceLength(reinterpret_cast<const unsigned char*>(q),
                                                       reinterpret_cast<const unsigned char*>(end_));
       if (length != 0) {
@@ -89,6 +93,7 @@ bool JsonCursor::readDecodedString(const char* start, const char* q, std::string
 // Decodes the escape at `q` (at its backslash) into the scratch buffer and moves
 // `q` past it.
 bool JsonCursor::decodeEscape(const char*& q) {
+  ensure(q, 12);  // the longest escape: a surrogate pair
   if (end_ - q < 2) return failUnterminatedString();
   char simple = 0;
   switch (q[1]) {
@@ -152,7 +157,10 @@ bool JsonCursor::skipString() {
   const char* q = p_ + 1;
   for (;;) {
     q = findStringSpecial<false>(q, end_);
-    if (q == end_) return failUnterminatedString();
+    if (q == end_) {
+      if (more(q)) continue;
+      return failUnterminatedString();
+    }
     const auto c = static_cast<unsigned char>(*q);
     if (c == '"') {
       p_ = q + 1;
@@ -160,6 +168,7 @@ bool JsonCursor::skipString() {
     }
     if (c < 0x20) return fail(q, "control character " + describeByte(c) + " in a string");
     // A backslash: check the escape.
+    ensure(q, 6);
     if (end_ - q < 2) return failUnterminatedString();
     const char e = q[1];
     if (e == 'u') {
@@ -181,14 +190,26 @@ bool JsonCursor::skipValue(int depth) {
 }
 
 bool JsonCursor::fail(const char* at, std::string what) {
-  if (errorAt_ == nullptr) {
-    errorAt_ = at;
-    errorWhat_ = std::move(what);
+  if (failed_) return false;
+  failed_ = true;
+  // The position is worked out now, while the bytes before `at` are still in
+  // the buffer.
+  const char* base = buffer_.get();
+  uint64_t line = 1 + droppedLines_;
+  uint64_t column = 1 + droppedColumn_ + static_cast<uint64_t>(at - base);
+  for (const char* q = base;; ++q) {
+    q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(at - q)));
+    if (q == nullptr) break;
+    ++line;
+    column = static_cast<uint64_t>(at - q);
   }
+  error_ = std::move(what);
+  error_.append(" at line ").append(std::to_string(line));
+  error_.append(", column ").append(std::to_string(column));
   return false;
 }
 
-std::string JsonCursor::describeNext() const {
+std::string JsonCursor::describeNext() {
   if (atEnd()) return "the end of the input";
   switch (peek()) {
     case '"':
@@ -235,30 +256,93 @@ bool JsonCursor::failInvalidLiteral(std::string_view word) {
   return fail(p_, "invalid literal; expected " + std::string(word));
 }
 
-void JsonCursor::forgetBefore(const char* upTo) {
-  if (upTo <= forgotten_) return;
-  for (const char* q = forgotten_;;) {
-    q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(upTo - q)));
-    if (q == nullptr) break;
-    ++forgottenLines_;
-    lastForgottenLineEnd_ = q;
-    ++q;
+JsonCursor::JsonCursor(ByteSource& source, Arena& arena)
+    : source_(source),
+      arena_(arena),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      capacity_(kBufferSize),
+      p_(buffer_.get()),
+      end_(buffer_.get()) {}
+
+bool JsonCursor::more(const char*& q) {
+  if (ended_) return false;
+  if (pinned_ != nullptr) {
+    pinScratch_.assign(*pinned_);
+    *pinned_ = pinScratch_;
+    pinned_ = nullptr;
   }
-  forgotten_ = upTo;
+  char* base = buffer_.get();
+  // The bytes before the cursor are done with: count their line ends for the
+  // position of a later error, then drop them.
+  const auto done = static_cast<size_t>(p_ - base);
+  const char* lineStart = base;
+  for (const char* r = base;; ++r) {
+    r = static_cast<const char*>(std::memchr(r, '\n', static_cast<size_t>(p_ - r)));
+    if (r == nullptr) break;
+    ++droppedLines_;
+    lineStart = r + 1;
+  }
+  droppedColumn_ = (lineStart == base ? droppedColumn_ : 0) + static_cast<uint64_t>(p_ - lineStart);
+  const auto kept = static_cast<size_t>(end_ - p_);
+  const auto at = static_cast<size_t>(q - p_);
+  if (kept > capacity_ / 2) {
+    // A token longer than half the buffer: grow, so that reading it whole
+    // costs time in proportion to its length.
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    std::memcpy(larger.get(), p_, kept);
+    buffer_ = std::move(larger);
+    capacity_ *= 2;
+    base = buffer_.get();
+  } else if (done != 0) {
+    std::memmove(base, p_, kept);
+  }
+  p_ = base;
+  end_ = base + kept;
+  q = p_ + at;
+  const size_t got = source_.read(base + kept, capacity_ - kept);
+  if (got == 0) {
+    ended_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
 }
 
-std::string JsonCursor::errorReason() const {
-  const char* at = errorAt_ != nullptr ? errorAt_ : p_;
-  // Errors lie at or ahead of the cursor, never in the forgotten bytes.
-  if (at < forgotten_) at = forgotten_;
-  const size_t line = 1 + forgottenLines_ + static_cast<size_t>(std::count(forgotten_, at, '\n'));
-  const char* lineStart = at;
-  while (lineStart != forgotten_ && lineStart[-1] != '\n') --lineStart;
-  if (lineStart == forgotten_) {
-    lineStart = lastForgottenLineEnd_ != nullptr ? lastForgottenLineEnd_ + 1 : begin_;
+bool JsonCursor::readMemberName(std::string_view& name) {
+  if (peek() != '"') return failUnexpected("a string key");
+  if (!readString(name)) return false;
+  // A name read in place would go with the buffer if the white space after it
+  // runs past the buffer's end.
+  if (name.data() != scratch_.data()) pinned_ = &name;
+  skipWhitespace();
+  const bool colon = peek() == ':';
+  if (colon) {
+    ++p_;
+    skipWhitespace();
   }
-  const size_t column = 1 + static_cast<size_t>(at - lineStart);
-  return errorWhat_ + " at line " + std::to_string(line) + ", column " + std::to_string(column);
+  pinned_ = nullptr;
+  return colon || failUnexpected("':'");
+}
+
+bool JsonCursor::readNumber(NumberLiteral& out) {
+  for (;;) {
+    const char* q = p_;
+    const bool ok = scanNumber(q, end_, out);
+    // A literal that runs to the buffer's end may go on past it: read on and
+    // scan it again whole.
+    if (q == end_ && !ended_) {
+      more(q);  // moves the buffer, so scan again even when nothing came
+      continue;
+    }
+    p_ = q;
+    return ok || failUnexpected("a digit");
+  }
+}
+
+bool JsonCursor::startsWith(std::string_view prefix) {
+  ensure(p_, prefix.size());
+  return static_cast<size_t>(end_ - p_) >= prefix.size() &&
+         std::memcmp(p_, prefix.data(), prefix.size()) == 0;
 }
 
 }  // namespace scan_report

@@ -1,21 +1,23 @@
-// JsonCursor: the token level of the strict JSON reader. It walks one buffer of
-// bytes once, from the front, and offers what the record decoder needs: white
-// space, strings (decoded and repaired), numbers, literals, and whole values
-// walked without recursion (skipped, or fed to a sink that stores them).
+// JsonCursor: the token level of the strict JSON reader. It reads its input
+// once, from the front, through one small buffer that it reuses, and offers
+// what the record decoder needs: white space, strings (decoded and repaired),
+// numbers, literals, and whole values walked without recursion (skipped, or
+// fed to a sink that stores them).
 //
 // Contract:
 // - The grammar is RFC 8259's exactly. White space is only space, tab, CR, LF.
 // - Every read either succeeds and moves past its token, or fails: it returns
-//   false and records the first error (what was wrong, and the byte where it
-//   was found). After a failure the cursor is not used again.
+//   false and records the first error (what was wrong, and its line and
+//   column). After a failure the cursor is not used again.
 // - Strings: escapes are decoded, surrogate pairs joined, an unpaired surrogate
 //   escape becomes U+FFFD, and each byte that is not part of a valid UTF-8
 //   sequence becomes one U+FFFD. A string without escapes and with valid UTF-8
 //   comes back as a view into the buffer; any other comes back in a scratch
-//   buffer that the next string read reuses. keep() copies either into the
-//   arena, so nothing kept points into the buffer.
-// - The owner may reuse the bytes behind the cursor while reading (see
-//   forgetBefore()); errors still tell their line and column.
+//   buffer that the next string read reuses. Either view lasts until the next
+//   read of any kind (the buffer moves on): keep() copies it into the arena,
+//   and readMemberName() keeps an object's key across the ':' after it.
+// - A token is whole in the buffer while it is read: the buffer holds at least
+//   kBufferSize bytes and grows only for a longer token.
 // - Nesting deeper than kMaxDepth arrays and objects fails; the top-level value
 //   is level 1.
 // - Nothing here recurses, whatever the input.
@@ -25,10 +27,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/byte_source.h"
 #include "model/json_number.h"
 #include "util/arena.h"
 #include "util/utf8.h"
@@ -72,18 +76,27 @@ inline const char* findStringSpecial(const char* p, const char* end) {
 
 class JsonCursor {
  public:
-  JsonCursor(const char* bytes, size_t size, Arena& arena)
-      : begin_(bytes), forgotten_(bytes), p_(bytes), end_(bytes + size), arena_(arena) {}
+  // The buffer's size: small enough to stay in the cache, large enough that
+  // reads of the source are few.
+  static constexpr size_t kBufferSize = size_t{256} << 10;
 
+  JsonCursor(ByteSource& source, Arena& arena);
+
+  // Where the cursor is, for an error about the token just read (valid until
+  // the next read).
   const char* pos() const { return p_; }
-  bool atEnd() const { return p_ == end_; }
+  bool atEnd() { return p_ == end_ && !more(p_); }
   // The next byte, or 0 at the end (a NUL byte is never valid outside strings).
-  unsigned char peek() const { return p_ != end_ ? static_cast<unsigned char>(*p_) : 0; }
+  unsigned char peek() {
+    if (p_ == end_ && !more(p_)) return 0;
+    return static_cast<unsigned char>(*p_);
+  }
   void advance() { ++p_; }
 
   void skipWhitespace() {
     constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-    while (p_ != end_) {
+    for (;;) {
+      if (p_ == end_ && !more(p_)) return;
       const char c = *p_;
       if (c == ' ' && end_ - p_ >= 8) {
         // Indentation comes in runs of blanks: take up to eight at once.
@@ -103,18 +116,21 @@ class JsonCursor {
   // Reads the string at the cursor (which is at its opening quote). `out` is a
   // view into the buffer or, for a decoded string, into the scratch buffer.
   bool readString(std::string_view& out) {
-    const char* start = p_ + 1;
-    const char* q = start;
+    const char* q = p_ + 1;
     for (;;) {
       q = findStringSpecial<true>(q, end_);
-      if (q == end_) return failUnterminatedString();
+      if (q == end_) {
+        if (more(q)) continue;
+        return failUnterminatedString();
+      }
       const auto c = static_cast<unsigned char>(*q);
       if (c == '"') {
-        out = std::string_view(start, static_cast<size_t>(q - start));
+        out = std::string_view(p_ + 1, static_cast<size_t>(q - p_ - 1));
         p_ = q + 1;
         return true;
       }
       if (c >= 0x80) {
+        ensure(q, utf8::kMaxSequenceLength);
         const size_t length =
             utf8::validSequenceLength(reinterpret_cast<const unsigned char*>(q),
                                       reinterpret_cast<const unsigned char*>(end_));
@@ -123,34 +139,29 @@ class JsonCursor {
           continue;
         }
       }
-      return readDecodedString(start, q, out);
+      return readDecodedString(q, out);
     }
   }
 
+  // Reads an object member's name and the ':' after it, with the white space
+  // around it; `name` stays valid until the next read.
+  bool readMemberName(std::string_view& name);
+
   // `text`, the result of the latest readString, copied into the arena.
   std::string_view keep(std::string_view text) { return arena_.copyText(text); }
-
-  // Promises that the bytes before `upTo` (not past the cursor) are never read
-  // again, so their owner may reuse them. Counts their lines first, for the
-  // position of a later error.
-  void forgetBefore(const char* upTo);
 
   // Checks the string at the cursor without decoding it.
   bool skipString();
 
   // Reads the number at the cursor (at '-' or a digit).
-  bool readNumber(NumberLiteral& out) {
-    const char* q = p_;
-    if (!scanNumber(q, end_, out)) {
-      p_ = q;
-      return failUnexpected("a digit");
-    }
-    p_ = q;
-    return true;
-  }
+  bool readNumber(NumberLiteral& out);
+
+  // Whether the input goes on with `prefix` at the cursor.
+  bool startsWith(std::string_view prefix);
 
   // Reads `word` ("true", "false" or "null") at the cursor.
   bool readLiteral(std::string_view word) {
+    ensure(p_, word.size());
     if (static_cast<size_t>(end_ - p_) >= word.size() &&
         std::memcmp(p_, word.data(), word.size()) == 0) {
       p_ += word.size();
@@ -173,40 +184,56 @@ class JsonCursor {
   // Checks the value at the cursor and moves past it.
   bool skipValue(int depth);
 
-  // Records an error at `at` and returns false.
+  // Records an error at `at` (in the buffer, not past the end of the input)
+  // and returns false.
   bool fail(const char* at, std::string what);
   // Records "unexpected <what is at the cursor>; expected <expected>".
   bool failUnexpected(std::string_view expected);
   // Describes what starts at the cursor: "a string", "an object", ...; or the
   // unexpected byte or end of input when no value starts there.
-  std::string describeNext() const;
+  std::string describeNext();
 
   // The recorded error: what and where ("... at line L, column C").
-  std::string errorReason() const;
+  const std::string& errorReason() const { return error_; }
 
  private:
   template <typename Sink>
   bool readMemberKey(Sink& sink);
-  bool readDecodedString(const char* start, const char* q, std::string_view& out);
+  bool readDecodedString(const char* q, std::string_view& out);
   bool decodeEscape(const char*& q);
   bool failUnterminatedString();
   bool failInvalidLiteral(std::string_view word);
 
-  const char* begin_;
-  // The bytes before forgotten_ are never read again: they hold
-  // forgottenLines_ line ends, the last of them at lastForgottenLineEnd_
-  // (nullptr when none).
-  const char* forgotten_;
-  size_t forgottenLines_ = 0;
-  const char* lastForgottenLineEnd_ = nullptr;
+  // Brings more of the input into the buffer after end_, keeping the bytes
+  // from p_ on (and the pinned name); `q`, at or after p_, moves with them.
+  // False when the input has ended.
+  bool more(const char*& q);
+  // Makes at least `n` bytes from `q` on available where the input has them.
+  void ensure(const char*& q, size_t n) {
+    while (static_cast<size_t>(end_ - q) < n && more(q)) {
+    }
+  }
+
+  ByteSource& source_;
+  Arena& arena_;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_;
+  bool ended_ = false;  // the source has nothing more
+  bool failed_ = false;
+  // The input's bytes before buffer_[0]: how many line ends they hold, and
+  // how many of them follow the last line end.
+  uint64_t droppedLines_ = 0;
+  uint64_t droppedColumn_ = 0;
   const char* p_;
   const char* end_;
-  Arena& arena_;
+  // The object key that more() keeps valid, copied to pinScratch_ when the
+  // buffer moves on.
+  std::string_view* pinned_ = nullptr;
+  std::string pinScratch_;
   std::string scratch_;
   // The containers open in walkValue, innermost last: '{' or '['.
   std::vector<char> open_;
-  const char* errorAt_ = nullptr;
-  std::string errorWhat_;
+  std::string error_;
 };
 
 template <typename Sink>

@@ -1,22 +1,20 @@
 // Loading the device database file.
 //
-// NewReportGenerator reads the whole file in one operation and parses it in one
-// pass into the records of model/device.h. It either returns a generator or an
-// error, never both, and prints nothing. The error message is one of:
+// NewReportGenerator reads the file once, a piece at a time, and parses it as
+// it goes into the records of model/device.h; the file is never in memory
+// whole. It either returns a generator or an error, never both, and prints
+// nothing. The error message is one of:
 //   "error reading file <path>: <reason>"  the file could not be read
 //   "error parsing JSON: <reason>"         the bytes are not a valid database;
 //                                          the reason says what and where
-// and the underlying error is kept as the cause.
-//
-// ParseDatabase applies the same reading rules to bytes already in memory; the
-// storage is taken over by the returned generator, and the bytes are used up
-// by the parse (their memory then holds records).
+// and the underlying error is kept as the cause. A read that fails part way
+// gives the first, whatever the bytes before it were.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "model/byte_source.h"
 #include "model/report_generator.h"
 #include "util/error.h"
 
@@ -24,12 +22,11 @@ namespace scan_report {
 
 Result<ReportGenerator> NewReportGenerator(const std::string& filename);
 
-// Parses `storage->bytes` (`storage->size` bytes) as a database file. On
-// failure the error is "error parsing JSON: <reason>".
-Result<ReportGenerator> parseDatabase(std::string filename,
-                                      std::unique_ptr<DatabaseStorage> storage);
+// The same reading rules for the bytes of any source; on failure the error is
+// "error parsing JSON: <reason>".
+Result<ReportGenerator> parseDatabase(ByteSource& source, std::string filename);
 
-// Convenience for tests and tools: copies `bytes` into fresh storage and parses.
+// The same reading rules for bytes already in memory (for tests and tools).
 Result<ReportGenerator> parseDatabaseText(std::string_view bytes, std::string filename = "");
 
 }  // namespace scan_report

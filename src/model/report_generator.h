@@ -8,7 +8,6 @@
 // functions of their subsystems that take the generator by const reference.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -17,22 +16,10 @@
 
 namespace scan_report {
 
-// The memory behind a loaded database's views: the arena of the records'
-// texts and lists, and the file's bytes, whose memory the
-// arena reuses once they are decoded.
-struct DatabaseStorage {
-  std::unique_ptr<char[]> bytes;
-  size_t size = 0;
-  Arena arena;
-};
-
 class ReportGenerator {
  public:
-  ReportGenerator(std::string filename, std::unique_ptr<DatabaseStorage> storage,
-                  DeviceDatabase database)
-      : filename_(std::move(filename)),
-        storage_(std::move(storage)),
-        database_(std::move(database)) {}
+  ReportGenerator(std::string filename, Arena arena, DeviceDatabase database)
+      : filename_(std::move(filename)), arena_(std::move(arena)), database_(std::move(database)) {}
 
   ReportGenerator(ReportGenerator&&) noexcept = default;
   ReportGenerator& operator=(ReportGenerator&&) noexcept = default;
@@ -45,7 +32,7 @@ class ReportGenerator {
 
  private:
   std::string filename_;
-  std::unique_ptr<DatabaseStorage> storage_;
+  Arena arena_;  // behind the records' texts and lists
   DeviceDatabase database_;
 };
 

@@ -6,9 +6,7 @@
 //
 // Blocks of several megabytes are backed by huge pages where the system has
 // them (see system_memory.h): the first touch of fresh memory costs a fault per
-// page, and an arena of a large file is touched end to end. Better still, an
-// owner can lend the arena memory it is done with (the loader lends the bytes
-// of the file it has decoded), which then costs nothing new at all.
+// page, and an arena of a large file is touched end to end.
 #pragma once
 
 #include <algorithm>
@@ -70,33 +68,6 @@ class Arena {
   // touched memory is paid for, so a generous estimate costs address space.
   void expect(size_t bytes) { blockSize_ = std::max(blockSize_, std::min(bytes, kMaxBlockSize)); }
 
-  // Lets the arena allocate from [data, data + size): memory that the lender
-  // keeps valid for the arena's whole life and never uses again itself. Lent
-  // memory is used before fresh memory, in the order lent; a region too small
-  // for the allocation at hand is passed over.
-  void lend(char* data, size_t size) {
-    if (size == 0) return;
-    if (onLentMemory_ && data == next_ + remaining_) {
-      remaining_ += size;  // continues the region in use
-    } else if (pendingNext_ < pending_.size() &&
-               data == pending_.back().data + pending_.back().size) {
-      pending_.back().size += size;
-    } else {
-      pending_.push_back({data, size});
-    }
-    capacity_ += size;
-    // Fresh memory is paid for as it is touched, so stop touching it as soon
-    // as lent memory is there; what is left of it serves when that runs out.
-    if (!onLentMemory_) {
-      spare_ = {next_, remaining_};
-      remaining_ = 0;
-      takeLentRegion(0);
-    }
-  }
-
-  // Total bytes of the blocks held and the memory lent.
-  size_t capacity() const { return capacity_; }
-
  private:
   static constexpr size_t kMaxBlockSize = size_t{64} << 20;
 
@@ -113,37 +84,7 @@ class Arena {
   };
   using Block = std::unique_ptr<char[], BlockDeleter>;
 
-  struct Region {
-    char* data;
-    size_t size;
-  };
-
-  // Makes the next lent region of at least `atLeast` bytes the one in use.
-  // Returns false when none is left.
-  bool takeLentRegion(size_t atLeast) {
-    while (pendingNext_ < pending_.size()) {
-      const Region region = pending_[pendingNext_++];
-      if (region.size >= atLeast) {
-        next_ = region.data;
-        remaining_ = region.size;
-        onLentMemory_ = true;
-        return true;
-      }
-    }
-    pending_.clear();
-    pendingNext_ = 0;
-    return false;
-  }
-
   void grow(size_t atLeast) {
-    if (takeLentRegion(atLeast)) return;
-    onLentMemory_ = false;
-    if (spare_.size >= atLeast) {
-      next_ = spare_.data;
-      remaining_ = spare_.size;
-      spare_ = {};
-      return;
-    }
     size_t blockSize = blockSize_;
     if (blockSize < atLeast) blockSize = atLeast;
     if (blockSize >= kHugeBufferSize) {
@@ -154,7 +95,6 @@ class Arena {
     }
     next_ = blocks_.back().get();
     remaining_ = blockSize;
-    capacity_ += blockSize;
     // Grow blocks geometrically so a large file needs few of them.
     blockSize_ = std::min(blockSize_ * 2, kMaxBlockSize);
   }
@@ -162,14 +102,7 @@ class Arena {
   std::vector<Block> blocks_;
   char* next_ = nullptr;
   size_t remaining_ = 0;
-  bool onLentMemory_ = false;
-  // Lent regions not used yet, from pending_[pendingNext_] on.
-  std::vector<Region> pending_;
-  size_t pendingNext_ = 0;
-  // The rest of the fresh block that lent memory took over from.
-  Region spare_ = {nullptr, 0};
   size_t blockSize_ = 64 << 10;
-  size_t capacity_ = 0;
 };
 
 }  // namespace scan_report

@@ -1,9 +1,8 @@
-// How this program takes memory from the system: large buffers on huge pages,
-// and pages that are done with given back early.
+// How this program takes memory from the system: large buffers on huge pages.
 //
 // The first touch of fresh memory costs a page fault per page, and on some
 // machines tens of microseconds each; for buffers of many megabytes (the
-// file's bytes, the device table, the arenas, deduplication's tables) that cost
+// device table, the arenas, deduplication's tables) that cost
 // rivals the work itself. Huge pages cut the number of faults by a factor of
 // 512. None of this changes
 // what a program computes: where the system lacks a feature, only the speed
@@ -31,16 +30,6 @@ constexpr size_t wholeHugePages(size_t bytes) {
 // which must be memory the caller owns and has not touched yet; nothing for a
 // size below kHugeBufferSize.
 void adviseHugePages(void* data, size_t size);
-
-// Gives the memory of the whole 2 MiB pages inside [data, data + size) back to
-// the system at once. The range stays valid memory of the caller, but what it
-// held is gone: the caller must never read it again (it may write it anew).
-void releaseHugePages(void* data, size_t size);
-
-// Faults in the pages of [data, data + size) for writing, in one go, so that
-// later first touches cost nothing; for memory that is about to be written
-// whole. Its contents do not change.
-void prefaultPages(void* data, size_t size);
 
 // A block of wholeHugePages(bytes) bytes, aligned to a huge page and advised
 // huge pages.

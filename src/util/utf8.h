@@ -17,6 +17,9 @@ inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 inline bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// The longest UTF-8 sequence, in bytes.
+inline constexpr size_t kMaxSequenceLength = 4;
+
 // Length (2 to 4) of the valid multi-byte sequence that starts at `p`, or 0 when
 // the bytes at `p` do not start one: a byte that cannot lead, a missing or bad
 // continuation byte, an overlong form, an encoded surrogate or a code point

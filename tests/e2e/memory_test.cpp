@@ -56,13 +56,16 @@ struct ScratchFile {
   std::string dir, path;
 };
 
-TEST(Memory, FileLargerThanTheMemoryLimitFailsInTheRead) {
+TEST(Memory, FileLargerThanTheMemoryLimitIsReadInPieces) {
   SKIP_UNDER_ASAN();
-  // Three gigabytes of holes: no disk is used, and the read asks for the
-  // file's size in one piece.
+  // A database followed by three gigabytes of holes (no disk is used): the
+  // reader takes the file a piece at a time, so it gets to the first stray
+  // byte after the database without asking for the file's size in memory.
   ScratchFile big("big.json");
+  const std::string database = "{\"devices\": {}}";
   const int fd = open(big.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, database.data(), database.size()), static_cast<ssize_t>(database.size()));
   ASSERT_EQ(ftruncate(fd, off_t{3} << 30), 0);
   close(fd);
   ChildSetup setup;
@@ -71,8 +74,9 @@ TEST(Memory, FileLargerThanTheMemoryLimitFailsInTheRead) {
   RunResult r = runChild(setup);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(fatalMessage(r.err), "Error creating report generator: error reading file " + big.path +
-                                     ": cannot allocate memory")
+  EXPECT_EQ(fatalMessage(r.err),
+            "Error creating report generator: error parsing JSON: unexpected byte 0x00; expected "
+            "the end of the input after the value at line 1, column 16")
       << r.err;
 }
 

@@ -1,7 +1,8 @@
 // Fuzz target: the whole tool on the fuzzer's bytes, in memory. Loads the bytes
 // as a database, prints the report into a buffer and exports the CSV into a
 // buffer (tests/pipeline/run_pipeline.h, which the regression tests share).
-// The terminal filter runs over the raw bytes and over the report.
+// The same bytes read in small pieces must give the same run. The terminal
+// filter runs over the raw bytes and over the report.
 // Any crash, hang, leak or sanitizer report is a bug.
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const scan_report::testing::PipelineRun run = scan_report::testing::runPipeline(bytes);
   if (run.csvError) __builtin_trap();  // a string sink never fails
+  // Pieces of 1 to 8 bytes cut the input's tokens everywhere the reader's
+  // buffer could end.
+  const size_t pieceSize = size == 0 ? 1 : 1 + data[size - 1] % 8;
+  const scan_report::testing::PipelineRun pieces =
+      scan_report::testing::runPipeline(bytes, pieceSize);
+  if (pieces.loadError.has_value() != run.loadError.has_value()) __builtin_trap();
+  if (run.loadError && pieces.loadError->message() != run.loadError->message()) __builtin_trap();
+  if (pieces.report != run.report || pieces.csv != run.csv || pieces.json != run.json) {
+    __builtin_trap();
+  }
   checkTerminalFilter(bytes);
   checkTerminalFilter(run.report);
   return 0;

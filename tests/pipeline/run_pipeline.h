@@ -1,10 +1,12 @@
 // The whole tool on a database's bytes, in memory: load them, print the report
 // into a string, export the CSV into a string, and write the JSON document
-// (with the database compared against itself) into a string. The fuzz target and the pipeline
+// (with the database compared against itself) into a string; the bytes may
+// come in pieces. The fuzz target and the pipeline
 // tests both run inputs through this one function, so an input the fuzzer
 // found takes the same path when it is kept as a regression fixture.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,9 +36,28 @@ struct PipelineRun {
   size_t uniqueDevices = 0;
 };
 
-inline PipelineRun runPipeline(std::string_view bytes) {
+// Gives its text `pieceSize` bytes at a time, as a pipe might: every token of
+// the input then crosses the end of the reader's buffer somewhere.
+class PieceSource final : public ByteSource {
+ public:
+  PieceSource(std::string_view text, size_t pieceSize) : rest_(text), pieceSize_(pieceSize) {}
+  size_t read(char* into, size_t size) override {
+    const size_t n = std::min({size, pieceSize_, rest_.size()});
+    rest_.copy(into, n);
+    rest_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view rest_;
+  size_t pieceSize_;
+};
+
+// `pieceSize` 0 reads the bytes in one piece.
+inline PipelineRun runPipeline(std::string_view bytes, size_t pieceSize = 0) {
   PipelineRun run;
-  Result<ReportGenerator> loaded = parseDatabaseText(bytes, "pipeline/scanner_devices.json");
+  PieceSource source(bytes, pieceSize != 0 ? pieceSize : bytes.size() + 1);
+  Result<ReportGenerator> loaded = parseDatabase(source, "pipeline/scanner_devices.json");
   if (!loaded.ok()) {
     run.loadError = loaded.error();
     return run;
