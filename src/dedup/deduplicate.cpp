@@ -163,7 +163,7 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
         const TextIndex::Lookup found = groupIndex.findOrAdd(named.name, named.hash, nameOf);
         if (found.added) {
           groups.push_back({named.name, record, record, 1, static_cast<uint32_t>(keys.size())});
-          keys.push_back(sortKeyOf(records[r].device, recordCount + found.entry));
+          keys.push_back(sortKeyOf(*records[r].device, recordCount + found.entry));
         } else {
           Group& group = groups[found.entry];
           nextInGroup[group.last] = record;
@@ -174,7 +174,7 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
     }
     if (i >= kLookAhead && i - kLookAhead < recordCount) {
       const size_t r = i - kLookAhead;
-      const Device& device = records[r].device;
+      const Device& device = *records[r].device;
       const std::string_view name = trimWhiteSpace(device.SysName);
       uint32_t hash = 0;
       if (name.empty()) {
@@ -186,12 +186,12 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
       pending[r % kLookAhead] = {name, hash};
     }
     if (i < recordCount) {
-      const Device& device = records[i].device;
+      const Device& device = *records[i].device;
       prefetch(device.SysName.data());
       prefetch(device.PrimaryIP.data());
     }
     if (i + kLookAhead < recordCount) {
-      const Device& device = records[i + kLookAhead].device;
+      const Device& device = *records[i + kLookAhead].device;
       prefetch(&device.SysName);
       prefetch(&device.PrimaryIP);
     }
@@ -212,18 +212,18 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
   for (size_t g = 0; g < groups.size(); ++g) {
     const Group& group = groups[g];
     // The first records of the next groups, then their times, ahead of use.
-    if (g + 2 < groups.size()) prefetch(&records[groups[g + 2].first].device.LastSeen);
+    if (g + 2 < groups.size()) prefetch(&records[groups[g + 2].first].device->LastSeen);
     if (g + 1 < groups.size()) {
-      const Device& next = records[groups[g + 1].first].device;
+      const Device& next = *records[groups[g + 1].first].device;
       prefetch(next.LastSeen.data());
       prefetch(next.FirstSeen.data());
     }
     if (group.size == 1) continue;
-    const Device& first = records[group.first].device;
+    const Device& first = *records[group.first].device;
     accumulator.start(first);
     PointInTime newestLastSeen = parseTimestamp(first.LastSeen);
     for (uint32_t r = nextInGroup[group.first]; r != kNoRecord; r = nextInGroup[r]) {
-      const Device& device = records[r].device;
+      const Device& device = *records[r].device;
       const PointInTime lastSeen = parseTimestamp(device.LastSeen);
       // On a tie the record held so far stays the newer one.
       const bool isNewer = lastSeen.after(newestLastSeen);

@@ -72,7 +72,7 @@ void DeviceAccumulator::start(const Device& first) {
   snmpIndex_.clear();
   addAddresses(first.AllIPs, ips_, ipIndex_);
   addAddresses(first.MACAddresses, macs_, macIndex_);
-  addInterfaces(first.Interfaces, /*override=*/false);
+  addInterfaces(first.Interfaces);
   addSnmp(first.SNMPDataByIP, /*recordIsNewer=*/true);
 }
 
@@ -104,7 +104,7 @@ void DeviceAccumulator::add(const Device& record, bool recordIsNewer) {
   scanCount_ = saturatingAdd(scanCount_, record.ScanCount);
   addAddresses(record.AllIPs, ips_, ipIndex_);
   addAddresses(record.MACAddresses, macs_, macIndex_);
-  addInterfaces(record.Interfaces, /*override=*/recordIsNewer);
+  addInterfaces(record.Interfaces);
   addSnmp(record.SNMPDataByIP, recordIsNewer);
 }
 
@@ -116,15 +116,10 @@ void DeviceAccumulator::addAddresses(std::span<const std::string_view> addresses
   }
 }
 
-void DeviceAccumulator::addInterfaces(std::span<const InterfaceEntry> entries, bool override) {
+void DeviceAccumulator::addInterfaces(std::span<const InterfaceEntry> entries) {
   const auto keyOf = [this](uint32_t entry) { return interfaces_[entry].key; };
   for (const InterfaceEntry& entry : entries) {
-    const TextIndex::Lookup found = interfaceIndex_.findOrAdd(entry.key, keyOf);
-    if (found.added) {
-      interfaces_.push_back(entry);
-    } else if (override) {
-      interfaces_[found.entry].value = entry.value;
-    }
+    if (interfaceIndex_.findOrAdd(entry.key, keyOf).added) interfaces_.push_back(entry);
   }
 }
 

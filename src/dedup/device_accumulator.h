@@ -5,7 +5,7 @@
 //   ID, PrimaryIP, SysDescr, SysName, LastSeen, LastScanID: newer's.
 //   AllIPs, MACAddresses: both lists' texts, each once, sorted byte-wise (also
 //     when only one side has any; empty texts count like any other).
-//   Interfaces: newer's entries plus each of older's whose key newer lacks.
+//   Interfaces: newer's keys plus each of older's that newer lacks.
 //   Vendor, DeviceType: newer's if known, else older's if known, else newer's
 //     (known: neither empty nor exactly "unknown").
 //   Model, SerialNumber: newer's unless empty, else older's.
@@ -85,7 +85,7 @@ class DeviceAccumulator {
  private:
   void addAddresses(std::span<const std::string_view> addresses, std::vector<std::string_view>& set,
                     TextIndex& index);
-  void addInterfaces(std::span<const InterfaceEntry> entries, bool override);
+  void addInterfaces(std::span<const InterfaceEntry> entries);
   void addSnmp(std::span<const SnmpEntry> entries, bool recordIsNewer);
 
   // ID, PrimaryIP, SysDescr, SysName, LastSeen and LastScanID come from the

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "util/byte_words.h"
 #include "util/text.h"
 
 namespace scan_report {
@@ -22,20 +23,13 @@ constexpr std::array<bool, 256> kForcesQuotes = [] {
   return table;
 }();
 
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kHighBits = 0x8080808080808080u;
-
-// Nonzero exactly when one of the eight bytes of `word` is zero.
-constexpr uint64_t zeroByteIn(uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
-
-// One zero-byte test per listed byte, unrolled at compile time.
+// One test per listed byte, unrolled at compile time.
 template <size_t... I>
 constexpr bool holdsListedByte(uint64_t word, std::index_sequence<I...>) {
-  return ((zeroByteIn(word ^ (kOnes * kQuoteForcingBytes[I]))) | ...) != 0;
+  return (byte_words::equalTo(word, kQuoteForcingBytes[I]) | ...) != 0;
 }
 
-// Whether one of the eight bytes of `word` forces quotes. Scanning a word at a
-// time keeps the scan, which every field of every record goes through, cheap.
+// Whether one of the eight bytes of `word` forces quotes.
 constexpr bool forcesQuotes(uint64_t word) {
   return holdsListedByte(word, std::make_index_sequence<std::size(kQuoteForcingBytes)>());
 }
@@ -44,9 +38,7 @@ bool holdsByteThatForcesQuotes(std::string_view field) {
   const char* p = field.data();
   size_t left = field.size();
   for (; left >= 8; p += 8, left -= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (forcesQuotes(word)) return true;
+    if (forcesQuotes(byte_words::load(p))) return true;
   }
   for (; left > 0; ++p, --left) {
     if (kForcesQuotes[static_cast<unsigned char>(*p)]) return true;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "model/json_cursor.h"
@@ -59,6 +61,12 @@ std::string literalText(const NumberLiteral& literal) {
 
 class DatabaseReader;
 
+// What every device entry without content points to. An empty text, list or
+// map is all zero bits (the arena hands out nothing for it), so a record read
+// whole compares with this one byte for byte.
+const Device kEmptyDevice{};
+static_assert(std::has_unique_object_representations_v<Device>);
+
 // One field of a record: the key that fills it, and where its value goes. A
 // plain field names its member (exactly one of text...textList); any other
 // reads its value through `read`, `key` naming the field in messages.
@@ -91,6 +99,8 @@ class DatabaseReader {
   // What the field tables call: each reads the value at the cursor into its
   // field, or fails naming the field by `key`.
   bool readText(std::string_view& field, std::string_view key);
+  // Checks a text field's value without keeping it.
+  bool checkText(std::string_view key);
   bool readInteger(int64_t& field, std::string_view key);
   bool readDouble(double& field, std::string_view key);
   bool readBoolean(bool& field, std::string_view key);
@@ -145,6 +155,7 @@ class DatabaseReader {
   MapCollector<CountEntry, &CountEntry::key> countMaps_[4];
   std::vector<std::string_view> texts_;
   std::vector<ScanSession> sessions_;
+  Device device_;  // the device being read
 };
 
 template <size_t kMap>
@@ -196,11 +207,16 @@ constexpr Field<Device> kDeviceFields[] = {
     {.key = "detection_method", .text = &Device::DetectionMethod},
 };
 
-constexpr Field<Interface> kInterfaceFields[] = {
-    {.key = "name", .text = &Interface::Name},
-    {.key = "ip_address", .text = &Interface::IPAddress},
-    {.key = "status", .text = &Interface::Status},
-    {.key = "type", .text = &Interface::Type},
+// An interface's record is checked, not kept (see InterfaceEntry).
+struct InterfaceRecord {};
+bool checkText(DatabaseReader& reader, InterfaceRecord&, std::string_view key) {
+  return reader.checkText(key);
+}
+constexpr Field<InterfaceRecord> kInterfaceFields[] = {
+    {.key = "name", .read = checkText},
+    {.key = "ip_address", .read = checkText},
+    {.key = "status", .read = checkText},
+    {.key = "type", .read = checkText},
 };
 
 constexpr Field<ScanSession> kSessionFields[] = {
@@ -346,6 +362,13 @@ bool DatabaseReader::readText(std::string_view& field, std::string_view name) {
     field = cursor_.keep(text);
     return true;
   }
+  if (c == 'n') return readNull();
+  return failKind(name, "a string");
+}
+
+bool DatabaseReader::checkText(std::string_view name) {
+  const unsigned char c = cursor_.peek();
+  if (c == '"') return cursor_.skipString();
   if (c == 'n') return readNull();
   return failKind(name, "a string");
 }
@@ -496,10 +519,16 @@ bool DatabaseReader::readDevices() {
   }
   return readMap(devices_, "devices", [&](DeviceEntry& entry) {
     // Each entry is a fresh record, so a repeated entry is replaced whole.
+    entry.device = &kEmptyDevice;
     const unsigned char c = cursor_.peek();
     if (c == 'n') return readNull();
     if (c != '{') return failKind("devices", "an object");
-    return readDevice(entry.device);
+    device_ = Device{};
+    if (!readDevice(device_)) return false;
+    if (std::memcmp(&device_, &kEmptyDevice, sizeof(Device)) != 0) {
+      entry.device = arena_.copy(std::span<const Device>(&device_, 1)).data();
+    }
+    return true;
   });
 }
 
@@ -515,11 +544,12 @@ bool DatabaseReader::readDevice(Device& device) {
 }
 
 bool DatabaseReader::readInterfaces(std::string_view key) {
-  return readMap(interfaces_, key, [&](InterfaceEntry& entry) {
+  return readMap(interfaces_, key, [&](InterfaceEntry&) {
     const unsigned char c = cursor_.peek();
     if (c == 'n') return readNull();
     if (c != '{') return failKind(key, "an object");
-    return readRecord(entry.value, kInterfaceFields, interfaceKeys_, kInterfaceLevel);
+    InterfaceRecord record;
+    return readRecord(record, kInterfaceFields, interfaceKeys_, kInterfaceLevel);
   });
 }
 

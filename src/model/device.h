@@ -26,16 +26,11 @@
 
 namespace scan_report {
 
-struct Interface {
-  std::string_view Name;
-  std::string_view IPAddress;
-  std::string_view Status;
-  std::string_view Type;
-};
-
+// An interface of a device. Only its key is kept: the analysis and every
+// output use no more than the number of interfaces, so the interface's record
+// (name, address, status, type) is checked by the reading rules but not stored.
 struct InterfaceEntry {
   std::string_view key;
-  Interface value;
 };
 
 struct SnmpEntry {
@@ -105,7 +100,10 @@ struct DatabaseConfig {
 
 struct DeviceEntry {
   std::string_view key;  // the writer's identifier; not used by the analysis
-  Device device;
+  // Never null. Records sit apart from the table of entries, so a large
+  // table stays small while it grows; every record without content (null,
+  // {}, or only empty values) is one shared empty record.
+  const Device* device = nullptr;
 };
 
 struct DeviceDatabase {

@@ -42,6 +42,15 @@ std::string describeByte(unsigned char c) {
   return text;
 }
 
+// The line ends in [p, end). Lines are short, so a call per line end would
+// cost more than counting eight bytes at a time.
+uint64_t countLineEnds(const char* p, const char* end) {
+  uint64_t count = 0;
+  for (; end - p >= 8; p += 8) count += byte_words::countEqual(byte_words::load(p), '\n');
+  for (; p != end; ++p) count += *p == '\n';
+  return count;
+}
+
 // A null sink: walking with it only checks the value.
 struct SkipSink {
   bool openObject() { return true; }
@@ -275,14 +284,15 @@ bool JsonCursor::more(const char*& q) {
   // The bytes before the cursor are done with: count their line ends for the
   // position of a later error, then drop them.
   const auto done = static_cast<size_t>(p_ - base);
-  const char* lineStart = base;
-  for (const char* r = base;; ++r) {
-    r = static_cast<const char*>(std::memchr(r, '\n', static_cast<size_t>(p_ - r)));
-    if (r == nullptr) break;
-    ++droppedLines_;
-    lineStart = r + 1;
+  const uint64_t lines = countLineEnds(base, p_);
+  droppedLines_ += lines;
+  if (lines == 0) {
+    droppedColumn_ += done;
+  } else {
+    const char* lineStart = p_;
+    while (lineStart[-1] != '\n') --lineStart;
+    droppedColumn_ = static_cast<uint64_t>(p_ - lineStart);
   }
-  droppedColumn_ = (lineStart == base ? droppedColumn_ : 0) + static_cast<uint64_t>(p_ - lineStart);
   const auto kept = static_cast<size_t>(end_ - p_);
   const auto at = static_cast<size_t>(q - p_);
   if (kept > capacity_ / 2) {
@@ -306,22 +316,6 @@ bool JsonCursor::more(const char*& q) {
   }
   end_ += got;
   return true;
-}
-
-bool JsonCursor::readMemberName(std::string_view& name) {
-  if (peek() != '"') return failUnexpected("a string key");
-  if (!readString(name)) return false;
-  // A name read in place would go with the buffer if the white space after it
-  // runs past the buffer's end.
-  if (name.data() != scratch_.data()) pinned_ = &name;
-  skipWhitespace();
-  const bool colon = peek() == ':';
-  if (colon) {
-    ++p_;
-    skipWhitespace();
-  }
-  pinned_ = nullptr;
-  return colon || failUnexpected("':'");
 }
 
 bool JsonCursor::readNumber(NumberLiteral& out) {

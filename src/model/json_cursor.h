@@ -35,6 +35,7 @@
 #include "model/byte_source.h"
 #include "model/json_number.h"
 #include "util/arena.h"
+#include "util/byte_words.h"
 #include "util/utf8.h"
 
 namespace scan_report {
@@ -49,22 +50,12 @@ enum class JsonLiteral : uint8_t { kNull, kFalse, kTrue };
 // when there is none. Looks at eight bytes per step.
 template <bool kStopAtNonAscii>
 inline const char* findStringSpecial(const char* p, const char* end) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  using namespace byte_words;
   while (end - p >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    // Each term flags (in the byte's top bit) the bytes that equal '"', equal
-    // '\\', or are below 0x20. A borrow can only flag bytes after a true hit,
-    // so the lowest flag is always a true one.
-    const uint64_t quote = word ^ (kOnes * '"');
-    const uint64_t backslash = word ^ (kOnes * '\\');
-    uint64_t hits = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                    ((word - kOnes * 0x20) & ~word);
-    if constexpr (kStopAtNonAscii) hits |= word;
-    hits &= kHigh;
-    if (hits != 0) return p + std::countr_zero(hits) / 8;
+    const uint64_t word = load(p);
+    uint64_t hits = equalTo(word, '"') | equalTo(word, '\\') | below(word, 0x20);
+    if constexpr (kStopAtNonAscii) hits |= nonAscii(word);
+    if (hits != 0) return p + firstFlagged(hits);
     p += 8;
   }
   for (; p != end; ++p) {
@@ -94,17 +85,12 @@ class JsonCursor {
   void advance() { ++p_; }
 
   void skipWhitespace() {
-    constexpr uint64_t kBlanks = 0x2020202020202020ULL;
     for (;;) {
       if (p_ == end_ && !more(p_)) return;
       const char c = *p_;
       if (c == ' ' && end_ - p_ >= 8) {
         // Indentation comes in runs of blanks: take up to eight at once.
-        uint64_t word;
-        std::memcpy(&word, p_, 8);
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-        const uint64_t other = word ^ kBlanks;
-        p_ += other == 0 ? 8 : std::countr_zero(other) / 8;
+        p_ += byte_words::firstOtherThan(byte_words::load(p_), ' ');
       } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
         ++p_;
       } else {
@@ -145,7 +131,21 @@ class JsonCursor {
 
   // Reads an object member's name and the ':' after it, with the white space
   // around it; `name` stays valid until the next read.
-  bool readMemberName(std::string_view& name);
+  bool readMemberName(std::string_view& name) {
+    if (peek() != '"') return failUnexpected("a string key");
+    if (!readString(name)) return false;
+    // A name read in place would go with the buffer if the white space after
+    // it ran past the buffer's end: more() then copies it.
+    pinned_ = &name;
+    skipWhitespace();
+    const bool colon = peek() == ':';
+    if (colon) {
+      ++p_;
+      skipWhitespace();
+    }
+    pinned_ = nullptr;
+    return colon || failUnexpected("':'");
+  }
 
   // `text`, the result of the latest readString, copied into the arena.
   std::string_view keep(std::string_view text) { return arena_.copyText(text); }

@@ -25,16 +25,16 @@ using testing::snmpValue;
 
 class DeduplicateTest : public ::testing::Test {
  protected:
-  // Appends a record; the reference is valid until the next one is added.
+  // Appends a record, which stays where it is for the fixture's life.
   Device& add(std::string_view sysName, std::string_view primaryIP, std::string_view lastSeen = "",
               std::string_view id = "") {
-    DeviceEntry& entry = database_.Devices.emplace_back();
-    entry.key = id;
-    entry.device.ID = id;
-    entry.device.SysName = sysName;
-    entry.device.PrimaryIP = primaryIP;
-    entry.device.LastSeen = lastSeen;
-    return entry.device;
+    Device& device = records_.emplace_back();
+    device.ID = id;
+    device.SysName = sysName;
+    device.PrimaryIP = primaryIP;
+    device.LastSeen = lastSeen;
+    database_.Devices.push_back({id, &device});
+    return device;
   }
 
   static std::vector<std::string> keys(const DeviceMap& map) {
@@ -49,6 +49,7 @@ class DeduplicateTest : public ::testing::Test {
     return ids;
   }
 
+  std::deque<Device> records_;
   DeviceDatabase database_;
   RecordLists lists_;
 };
@@ -67,8 +68,8 @@ TEST_F(DeduplicateTest, UnnamedRecordsStandAloneUnderTheirPrimaryIP) {
   const DeviceMap map = deduplicateDevices(database_);
   EXPECT_EQ(keys(map), (std::vector<std::string>{"", "10.0.0.1", "10.0.0.2", "10.0.0.3"}));
   // Records that need no merge are the loaded records themselves.
-  EXPECT_EQ(map.devices()[0], &database_.Devices[3].device);
-  EXPECT_EQ(map.devices()[1], &database_.Devices[1].device);
+  EXPECT_EQ(map.devices()[0], database_.Devices[3].device);
+  EXPECT_EQ(map.devices()[1], database_.Devices[1].device);
 }
 
 TEST_F(DeduplicateTest, GroupsByTrimmedNameComparedByteForByte) {
@@ -139,15 +140,14 @@ TEST_F(DeduplicateTest, GroupOfThreeFoldsInFileOrder) {
   const SnmpValue cc = snmpValue("cc");
   Device& r1 = add("sw", "10.0.0.1", "2024-02-01T00:00:00Z", "r1");
   r1.AllIPs = lists_.texts({"10.0.0.1"});
-  r1.Interfaces = lists_.interfaces({{"eth0", {"from-r1", "", "", ""}}});
+  r1.Interfaces = lists_.interfaces({{"eth0"}});
   r1.SNMPDataByIP = lists_.snmp({{"10.0.0.9", aaa}});
   r1.Vendor = "unknown";
   r1.FirstSeen = "2024-01-10T00:00:00Z";
   r1.ScanCount = 1;
   Device& r2 = add("sw", "10.0.0.2", "2024-01-01T00:00:00Z", "r2");
   r2.AllIPs = lists_.texts({"10.0.0.2", "10.0.0.1"});
-  r2.Interfaces =
-      lists_.interfaces({{"eth0", {"from-r2", "", "", ""}}, {"eth1", {"r2", "", "", ""}}});
+  r2.Interfaces = lists_.interfaces({{"eth0"}, {"eth1"}});
   r2.SNMPDataByIP = lists_.snmp({{"10.0.0.9", bbb}});
   r2.Vendor = "V2";
   r2.FirstSeen = "2024-01-05T00:00:00+01:00";
@@ -167,11 +167,10 @@ TEST_F(DeduplicateTest, GroupOfThreeFoldsInFileOrder) {
   EXPECT_EQ(merged.PrimaryIP, "10.0.0.3");
   EXPECT_EQ(std::vector<std::string_view>(merged.AllIPs.begin(), merged.AllIPs.end()),
             (std::vector<std::string_view>{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
-  std::map<std::string_view, std::string_view> interfaces;
-  for (const InterfaceEntry& e : merged.Interfaces) interfaces[e.key] = e.value.Name;
-  // r2 met the accumulated r1 as the older side, so r1's eth0 stayed.
-  EXPECT_EQ(interfaces,
-            (std::map<std::string_view, std::string_view>{{"eth0", "from-r1"}, {"eth1", "r2"}}));
+  std::set<std::string_view> interfaces;
+  for (const InterfaceEntry& e : merged.Interfaces) interfaces.insert(e.key);
+  EXPECT_EQ(interfaces, (std::set<std::string_view>{"eth0", "eth1"}));
+  EXPECT_EQ(merged.Interfaces.size(), 2u);
   ASSERT_EQ(merged.SNMPDataByIP.size(), 1u);
   // bbb tied with the newer side's aaa, cc was shorter than the accumulated aaa.
   EXPECT_EQ(merged.SNMPDataByIP[0].value, aaa);
@@ -279,9 +278,9 @@ struct ModelDevice {
   std::string_view vendor, deviceType, model, serialNumber;
   std::string_view detectionMethod, identityMethod;
   int64_t scanCount = 0, confidenceScore = 0, identityConfidence = 0;
-  std::vector<std::string_view> ips, macs;                  // as given, until merged
-  std::map<std::string_view, std::string_view> interfaces;  // key -> interface name
-  std::map<std::string_view, SnmpValue> snmp;               // address -> the value's facts
+  std::vector<std::string_view> ips, macs;     // as given, until merged
+  std::set<std::string_view> interfaces;       // the keys
+  std::map<std::string_view, SnmpValue> snmp;  // address -> the value's facts
 };
 
 // Each time the test uses, by the order of its instant; 0 is the zero time
@@ -311,7 +310,7 @@ ModelDevice modelMerge(const ModelDevice& older, const ModelDevice& newer) {
   };
   merged.ips = unite(older.ips, newer.ips);
   merged.macs = unite(older.macs, newer.macs);
-  for (const auto& [key, name] : older.interfaces) merged.interfaces.try_emplace(key, name);
+  merged.interfaces.insert(older.interfaces.begin(), older.interfaces.end());
   for (const auto& [ip, text] : older.snmp) {
     auto found = merged.snmp.find(ip);
     if (found == merged.snmp.end() || text.renderedLength > found->second.renderedLength) {
@@ -382,7 +381,7 @@ TEST_F(DeduplicateTest, MatchesAModelOfTheRules) {
       for (int k = random() % 4; k > 0; --k) addresses.push_back(pick(ips));
       for (int k = random() % 3; k > 0; --k) macAddresses.push_back(pick(macs));
       for (std::string_view key : keysOfInterfaces) {
-        if (random() % 2) interfaces.push_back({key, {id, "", "", ""}});
+        if (random() % 2) interfaces.push_back({key});
       }
       for (std::string_view ip : ips) {
         if (random() % 2) snmp.push_back({ip, pick(snmpValues)});
@@ -423,7 +422,7 @@ TEST_F(DeduplicateTest, MatchesAModelOfTheRules) {
       m.identityConfidence = d.IdentityConfidence;
       m.ips = addresses;
       m.macs = macAddresses;
-      for (const InterfaceEntry& e : interfaces) m.interfaces[e.key] = e.value.Name;
+      for (const InterfaceEntry& e : interfaces) m.interfaces.insert(e.key);
       for (const SnmpEntry& e : snmp) m.snmp[e.ip] = e.value;
     }
 
@@ -475,9 +474,9 @@ TEST_F(DeduplicateTest, MatchesAModelOfTheRules) {
       EXPECT_EQ(got.IdentityConfidence, want.identityConfidence);
       EXPECT_TRUE(std::ranges::equal(got.AllIPs, want.ips));
       EXPECT_TRUE(std::ranges::equal(got.MACAddresses, want.macs));
-      std::map<std::string_view, std::string_view> gotInterfaces;
+      std::set<std::string_view> gotInterfaces;
       std::map<std::string_view, SnmpValue> gotSnmp;
-      for (const InterfaceEntry& e : got.Interfaces) gotInterfaces[e.key] = e.value.Name;
+      for (const InterfaceEntry& e : got.Interfaces) gotInterfaces.insert(e.key);
       for (const SnmpEntry& e : got.SNMPDataByIP) gotSnmp[e.ip] = e.value;
       EXPECT_EQ(gotInterfaces, want.interfaces);
       EXPECT_EQ(got.Interfaces.size(), want.interfaces.size());

@@ -82,25 +82,22 @@ TEST_F(MergeTest, AddressListsAreSortedUnions) {
   }
 }
 
-TEST_F(MergeTest, InterfacesOfNewerWinAndOlderFillsMissingKeys) {
+TEST_F(MergeTest, InterfacesAreNewersKeysPlusThoseOnlyOlderHas) {
   Device older;
-  older.Interfaces = lists_.interfaces(
-      {{"eth0", {"old-eth0", "10.0.0.1", "down", "copper"}}, {"eth1", {"old-eth1", "", "up", ""}}});
+  older.Interfaces = lists_.interfaces({{"eth0"}, {"eth1"}});
   Device newer;
-  newer.Interfaces = lists_.interfaces(
-      {{"eth0", {"new-eth0", "10.0.0.2", "up", "fiber"}}, {"mgmt", {"new-mgmt", "", "", ""}}});
+  newer.Interfaces = lists_.interfaces({{"eth0"}, {"mgmt"}});
   const Device merged = merge(older, newer);
-  std::map<std::string, std::string> names;
-  for (const InterfaceEntry& e : merged.Interfaces) names[std::string(e.key)] = e.value.Name;
-  EXPECT_EQ(names, (std::map<std::string, std::string>{
-                       {"eth0", "new-eth0"}, {"eth1", "old-eth1"}, {"mgmt", "new-mgmt"}}));
-  EXPECT_EQ(merged.Interfaces.size(), 3u);
+  std::vector<std::string> keys;
+  for (const InterfaceEntry& e : merged.Interfaces) keys.emplace_back(e.key);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"eth0", "eth1", "mgmt"}));
 
   // Without interfaces of its own, newer takes older's.
   const Device fromOlder = merge(older, Device{});
   ASSERT_EQ(fromOlder.Interfaces.size(), 2u);
-  EXPECT_EQ(fromOlder.Interfaces[0].value.Name, "old-eth0");
-  EXPECT_EQ(fromOlder.Interfaces[1].value.Name, "old-eth1");
+  EXPECT_EQ(fromOlder.Interfaces[0].key, "eth0");
+  EXPECT_EQ(fromOlder.Interfaces[1].key, "eth1");
 }
 
 TEST_F(MergeTest, VendorAndTypeKeepNewerUnlessOnlyOlderIsKnown) {
@@ -272,8 +269,8 @@ TEST_F(MergeTest, ResultListsAreItsOwn) {
   };
   for (const Case& c : cases) {
     std::vector<std::string_view> olderIps = {"10.0.0.9", "10.0.0.1"}, newerIps = {"10.0.0.5"};
-    std::vector<InterfaceEntry> olderInterfaces = {{"eth1", {"old-eth1", "", "", ""}}};
-    std::vector<InterfaceEntry> newerInterfaces = {{"eth0", {"new-eth0", "", "", ""}}};
+    std::vector<InterfaceEntry> olderInterfaces = {{"eth1"}};
+    std::vector<InterfaceEntry> newerInterfaces = {{"eth0"}};
     std::vector<SnmpEntry> olderSnmp = {{"10.0.0.9", value}}, newerSnmp = {{"10.0.0.5", value}};
     Device older;
     if (c.olderHasLists) {

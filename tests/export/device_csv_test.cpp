@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,7 @@ TEST(DeviceCsv, HeaderNamesTheSixteenColumns) {
 TEST(DeviceCsv, RecordHoldsEveryColumnInOrder) {
   static const std::string_view ips[] = {"10.0.0.10", "192.168.1.10", ""};
   static const std::string_view macs[] = {"aa:bb:cc:00:00:10", "aa,bb"};
-  static const InterfaceEntry interfaces[] = {{"eth0", {}}, {"eth1", {}}, {"eth2", {}}};
+  static const InterfaceEntry interfaces[] = {{"eth0"}, {"eth1"}, {"eth2"}};
   static const SnmpEntry snmp[] = {{"10.0.0.9", kEmptyObject}, {"10.0.0.10", kOneMemberObject}};
 
   Device d;
@@ -90,11 +91,12 @@ TEST(DeviceCsv, EmptyDeviceGivesEmptyFieldsAndZeros) {
 }
 
 TEST(DeviceCsv, RecordsFollowTheMapOrder) {
+  std::deque<Device> records;
   DeviceDatabase database;
   for (std::string_view ip : {"10.0.0.9", "10.0.0.10", "", "10.0.0.1"}) {
-    Device d;
+    Device& d = records.emplace_back();
     d.PrimaryIP = ip;
-    database.Devices.push_back({ip, d});
+    database.Devices.push_back({ip, &d});
   }
   std::string out;
   OutputSink sink = OutputSink::toString(&out);

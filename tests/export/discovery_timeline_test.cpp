@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <numeric>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@ namespace {
 // `database`, which the caller keeps.
 struct Devices {
   std::vector<std::string> ips;
+  std::deque<Device> records;
   DeviceDatabase database;
   DeviceMap map;
 };
@@ -24,10 +26,10 @@ void fill(Devices& devices, const std::vector<std::string_view>& firstSeen) {
   DeviceDatabase& database = devices.database;
   for (size_t i = 0; i < firstSeen.size(); ++i) ips.push_back("10.0.0." + std::to_string(i));
   for (size_t i = 0; i < firstSeen.size(); ++i) {
-    Device d;
+    Device& d = devices.records.emplace_back();
     d.PrimaryIP = ips[i];
     d.FirstSeen = firstSeen[i];
-    database.Devices.push_back({ips[i], d});
+    database.Devices.push_back({ips[i], &d});
   }
   devices.map = deduplicateDevices(database);
 }

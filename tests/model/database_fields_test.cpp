@@ -25,7 +25,7 @@ std::vector<std::string> countKeys(std::span<const CountEntry> map) {
 std::vector<std::string> deviceKeys(const ReportGenerator& g) {
   std::vector<std::string> keys;
   for (const DeviceEntry& e : g.database().Devices) {
-    keys.push_back(std::string(e.key) + ":" + std::string(e.device.Vendor));
+    keys.push_back(std::string(e.key) + ":" + std::string(e.device->Vendor));
   }
   return keys;
 }
@@ -63,17 +63,13 @@ TEST(DatabaseFields, FillsEveryFieldFromItsKey) {
   ASSERT_EQ(db.Devices.size(), 2u);
   EXPECT_EQ(db.Devices[0].key, "dev-1");
   EXPECT_EQ(db.Devices[1].key, "dev-2");
-  const Device& d = db.Devices[0].device;
+  const Device& d = *db.Devices[0].device;
   EXPECT_EQ(d.ID, "dev-1");
   EXPECT_EQ(d.PrimaryIP, "10.0.0.1");
   EXPECT_EQ(texts(d.AllIPs), (std::vector<std::string>{"10.0.0.1", "10.0.1.1"}));
   EXPECT_EQ(texts(d.MACAddresses), (std::vector<std::string>{"aa:bb"}));
   ASSERT_EQ(d.Interfaces.size(), 1u);
   EXPECT_EQ(d.Interfaces[0].key, "eth0");
-  EXPECT_EQ(d.Interfaces[0].value.Name, "eth0");
-  EXPECT_EQ(d.Interfaces[0].value.IPAddress, "10.0.0.1");
-  EXPECT_EQ(d.Interfaces[0].value.Status, "up");
-  EXPECT_EQ(d.Interfaces[0].value.Type, "ethernet");
   EXPECT_EQ(d.Vendor, "V");
   EXPECT_EQ(d.DeviceType, "router");
   EXPECT_EQ(d.Model, "M");
@@ -91,7 +87,7 @@ TEST(DatabaseFields, FillsEveryFieldFromItsKey) {
   EXPECT_TRUE(d.SNMPDataByIP[0].value.nonEmptyObject);
   EXPECT_EQ(d.ConfidenceScore, -95);
   EXPECT_EQ(d.DetectionMethod, "ping");
-  EXPECT_EQ(db.Devices[1].device.PrimaryIP, "");
+  EXPECT_EQ(db.Devices[1].device->PrimaryIP, "");
 
   ASSERT_EQ(db.Sessions.size(), 1u);
   const ScanSession& s = db.Sessions[0];
@@ -279,12 +275,11 @@ TEST(DatabaseFields, NullEntriesAndElementsAreStoredEmpty) {
   const DeviceDatabase& db = g.database();
   ASSERT_EQ(db.Devices.size(), 2u);
   EXPECT_EQ(db.Devices[0].key, "a");
-  EXPECT_EQ(db.Devices[0].device.ID, "");
-  const Device& d = db.Devices[1].device;
+  EXPECT_EQ(db.Devices[0].device->ID, "");
+  const Device& d = *db.Devices[1].device;
   EXPECT_EQ(texts(d.AllIPs), (std::vector<std::string>{"x", "", "y"}));
   ASSERT_EQ(d.Interfaces.size(), 1u);
   EXPECT_EQ(d.Interfaces[0].key, "e");
-  EXPECT_EQ(d.Interfaces[0].value.Name, "");
   ASSERT_EQ(d.SNMPDataByIP.size(), 1u);
   EXPECT_EQ(d.SNMPDataByIP[0].value, (SnmpValue{5, false}));  // "<nil>"
   ASSERT_EQ(db.Sessions.size(), 2u);
@@ -339,7 +334,7 @@ TEST(DatabaseFields, RepeatedKeysApplyInOrder) {
   EXPECT_EQ(countKeys(db.Statistics->VendorBreakdown),
             (std::vector<std::string>{"a=1", "b=5", "c=3"}));
   EXPECT_EQ(deviceKeys(g), (std::vector<std::string>{"d1:y", "d2:w2", "d3:v3"}));
-  EXPECT_EQ(db.Devices[0].device.Model, "");  // a repeated device is replaced whole
+  EXPECT_EQ(db.Devices[0].device->Model, "");  // a repeated device is replaced whole
   ASSERT_EQ(db.Sessions.size(), 1u);
   EXPECT_EQ(db.Sessions[0].ID, "3");
 
@@ -353,8 +348,6 @@ TEST(DatabaseFields, RepeatedKeysApplyInOrder) {
   EXPECT_EQ(texts(d.AllIPs), (std::vector<std::string>{"3"}));
   ASSERT_EQ(d.Interfaces.size(), 3u);
   EXPECT_EQ(d.Interfaces[0].key, "e0");
-  EXPECT_EQ(d.Interfaces[0].value.Name, "");
-  EXPECT_EQ(d.Interfaces[0].value.Type, "t");
   EXPECT_EQ(d.Interfaces[2].key, "e2");
   ASSERT_EQ(d.SNMPDataByIP.size(), 2u);
   EXPECT_EQ(d.SNMPDataByIP[0].ip, "ip1");
@@ -388,7 +381,7 @@ TEST(DatabaseFields, LargeMapsKeepFirstPositionsAndLaterValues) {
   ASSERT_EQ(db.Statistics->ErrorStats.size(), static_cast<size_t>(kKeys));
   for (int i = 0; i < kKeys; ++i) {
     EXPECT_EQ(db.Devices[i].key, std::string("k").append(std::to_string(i)));
-    EXPECT_EQ(db.Devices[i].device.Vendor, "new");
+    EXPECT_EQ(db.Devices[i].device->Vendor, "new");
     EXPECT_EQ(db.Statistics->ErrorStats[i].value, 1000 + i);
   }
 }

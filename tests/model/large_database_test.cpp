@@ -46,13 +46,12 @@ TEST(LargeDatabase, RecordsOwnTheirTexts) {
   ASSERT_EQ(devices.size(), static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
-    const Device& device = devices[static_cast<size_t>(i)].device;
+    const Device& device = *devices[static_cast<size_t>(i)].device;
     ASSERT_EQ(devices[static_cast<size_t>(i)].key, "d" + n);
     ASSERT_EQ(device.ID, "dev-" + n);
     ASSERT_EQ(device.SysDescr, std::string(900, 'x') + n);
     ASSERT_EQ(device.Interfaces.size(), 1u);
     ASSERT_EQ(device.Interfaces[0].key, "eth" + n);
-    ASSERT_EQ(device.Interfaces[0].value.Name, "if-" + n);
     ASSERT_EQ(device.SNMPDataByIP.size(), 1u);
     ASSERT_EQ(device.SNMPDataByIP[0].ip, "10.0.0." + n);
     const std::string rendering = "map[descr:snmp-" + n + "]";

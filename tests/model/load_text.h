@@ -40,7 +40,7 @@ inline const Device& onlyDevice(const ReportGenerator& generator) {
     ADD_FAILURE() << "expected one device, found " << generator.database().Devices.size();
     return kEmpty;
   }
-  return generator.database().Devices[0].device;
+  return *generator.database().Devices[0].device;
 }
 
 }  // namespace scan_report::testing

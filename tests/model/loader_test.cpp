@@ -44,7 +44,7 @@ TEST_F(LoaderFiles, LoadsTheWholeFile) {
   EXPECT_EQ(result.value().filename(), path);
   EXPECT_EQ(result.value().database().Version, "7");
   ASSERT_EQ(result.value().database().Devices.size(), 20000u);
-  EXPECT_EQ(result.value().database().Devices[19999].device.ScanCount, 19999);
+  EXPECT_EQ(result.value().database().Devices[19999].device->ScanCount, 19999);
 }
 
 TEST_F(LoaderFiles, ReadFailuresGiveThePathAndThePlatformsReason) {

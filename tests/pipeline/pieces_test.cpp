@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/json_cursor.h"
 #include "run_pipeline.h"
 
 namespace scan_report::testing {
@@ -69,6 +70,24 @@ TEST(Pieces, TokensCutAnywhereReadAlike) {
   for (const std::string& input : inputs) {
     SCOPED_TRACE(input.substr(0, 80));
     expectSameInPieces(input);
+  }
+}
+
+TEST(Pieces, ErrorsFarBeyondTheBufferKeepTheirLineAndColumn) {
+  // Lines of every length around a word of eight bytes, over several
+  // buffers' worth of input, then a stray byte.
+  std::string input = "{\"version\": \"1\"";
+  size_t lines = 1;
+  for (size_t i = 0; input.size() < 3 * JsonCursor::kBufferSize; ++i, ++lines) {
+    input += std::string(i % 19, ' ') + "\n";
+  }
+  input += "   x";
+  const std::string expected = "error parsing JSON: unexpected 'x'; expected ',' or '}' at line " +
+                               std::to_string(lines) + ", column 4";
+  for (const size_t piece : {size_t{0}, size_t{1}, size_t{4096}}) {
+    const PipelineRun run = runPipeline(input, piece);
+    ASSERT_TRUE(run.loadError.has_value());
+    EXPECT_EQ(run.loadError->message(), expected) << piece;
   }
 }
 

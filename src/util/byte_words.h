@@ -1,0 +1,63 @@
+// Scanning text eight bytes at a time. The reader's string and white space
+// scans and the CSV writer's quote scan go through every byte of the input
+// and of the export, where testing a 64-bit word at once is cheaper than a
+// byte at a time.
+//
+// Each test gives a mask with the top bit set in the bytes that match. A
+// borrow can also flag a byte after a true match, never one before: the mask
+// is nonzero exactly when some byte matches, and its lowest flag is a true
+// match (firstFlagged).
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace scan_report::byte_words {
+
+inline constexpr uint64_t kOnes = 0x0101010101010101ULL;
+inline constexpr uint64_t kHigh = 0x8080808080808080ULL;
+
+// The eight bytes at `p`, the first in the lowest byte on any machine.
+inline uint64_t load(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Flags the bytes equal to `c`.
+constexpr uint64_t equalTo(uint64_t word, unsigned char c) {
+  const uint64_t x = word ^ (kOnes * c);
+  return (x - kOnes) & ~x & kHigh;
+}
+
+// Flags the bytes below `limit` (at most 0x80).
+constexpr uint64_t below(uint64_t word, unsigned char limit) {
+  return (word - kOnes * limit) & ~word & kHigh;
+}
+
+// Flags the bytes of 0x80 and above.
+constexpr uint64_t nonAscii(uint64_t word) { return word & kHigh; }
+
+// How many of the eight bytes equal `c`, exactly (no borrow crosses bytes).
+constexpr int countEqual(uint64_t word, unsigned char c) {
+  constexpr uint64_t kLow7 = ~kHigh;
+  const uint64_t x = word ^ (kOnes * c);
+  const uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kHigh;
+  return 8 - std::popcount(nonzero);
+}
+
+// The position of the lowest flag of a nonzero mask.
+constexpr size_t firstFlagged(uint64_t mask) {
+  return static_cast<size_t>(std::countr_zero(mask)) / 8;
+}
+
+// The position of the first byte of `word` that differs from `c`; 8 when none.
+constexpr size_t firstOtherThan(uint64_t word, unsigned char c) {
+  const uint64_t x = word ^ (kOnes * c);
+  return x == 0 ? 8 : static_cast<size_t>(std::countr_zero(x)) / 8;
+}
+
+}  // namespace scan_report::byte_words
