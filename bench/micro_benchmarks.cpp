@@ -1,6 +1,7 @@
-// Micro-benchmarks of the three stages that carry a large run: reading the
-// database (MB/s of input), deduplicating the loaded records (devices/s) and
-// writing the CSV of the deduplicated map into memory (MB/s of output). Each
+// Micro-benchmarks of the stages that carry a large run: reading the database
+// (MB/s of input), deduplicating the loaded records (devices/s), counting the
+// report's figures from the deduplicated map (devices/s) and writing the CSV of
+// that map into memory (MB/s of output). Each
 // runs on a generated database of 10,000 and of 100,000 devices held in memory,
 // so the disk and the console stay out of the figures.
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include "export/device_csv.h"
 #include "export/output_sink.h"
 #include "model/loader.h"
+#include "report/report_sections.h"
 
 namespace scan_report::bench {
 namespace {
@@ -59,6 +61,16 @@ void BM_DeduplicateDevices(benchmark::State& state) {
   state.counters["unique"] = static_cast<double>(unique);
 }
 
+void BM_ComputeReportFigures(benchmark::State& state) {
+  const ReportGenerator generator = loadOrDie(static_cast<size_t>(state.range(0)));
+  const DeviceMap map = deduplicateDevices(generator);
+  for (auto _ : state) {
+    const ReportFigures figures = computeReportFigures(map);
+    benchmark::DoNotOptimize(figures);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * map.size()));
+}
+
 void BM_WriteDevicesCsv(benchmark::State& state) {
   const ReportGenerator generator = loadOrDie(static_cast<size_t>(state.range(0)));
   const DeviceMap map = deduplicateDevices(generator);
@@ -76,6 +88,7 @@ void BM_WriteDevicesCsv(benchmark::State& state) {
 
 BENCHMARK(BM_ParseDatabase)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeduplicateDevices)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeReportFigures)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDevicesCsv)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "export/json_export.h"
 #include "model/loader.h"
 #include "report/changes.h"
-#include "report/report.h"
+#include "report/report_sections.h"
 #include "util/command_line.h"
 #include "util/format.h"
 #include "util/writer.h"

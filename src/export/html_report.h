@@ -28,7 +28,7 @@
 #include "export/output_sink.h"
 #include "model/report_generator.h"
 #include "report/changes.h"
-#include "report/report.h"
+#include "report/report_sections.h"
 #include "util/error.h"
 
 namespace scan_report {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "export/html_text.h"
-#include "report/percentage.h"
+#include "report/report_lines.h"
 #include "util/format.h"
 
 namespace scan_report {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "dedup/text_index.h"
-#include "report/path_base.h"
 #include "report/report_sections.h"
 #include "util/device_rules.h"
 #include "util/format.h"
+#include "util/path_base.h"
 #include "util/text.h"
 
 namespace scan_report {

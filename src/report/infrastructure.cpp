@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "report/percentage.h"
 #include "report/report_lines.h"
 #include "util/format.h"
 

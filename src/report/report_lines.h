@@ -1,13 +1,22 @@
-// The line shapes that recur across the report's blocks. Each prints one whole
-// line (ending in a line feed) as a single write through `out`.
+// How the report prints a share of a total, and the line shapes that recur
+// across the report's blocks. Each print function prints one whole line
+// (ending in a line feed) as a single write through `out`.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "util/writer.h"
 
 namespace scan_report {
+
+// `count` / `total` * 100, divided first in double precision.
+double percentage(int64_t count, int64_t total);
+
+// Appends the percentage with one decimal and a percent sign ("33.3%"). A
+// total of 0 (a database without devices) prints "0.0%", never "NaN%".
+void appendPercent(std::string& out, int64_t count, int64_t total);
 
 // "<label><text>".
 void printLabelled(std::string_view label, std::string_view text, Writer& out);

@@ -3,11 +3,10 @@
 #include <array>
 #include <string>
 
-#include "report/path_base.h"
-#include "report/percentage.h"
 #include "report/ranking.h"
 #include "report/report_lines.h"
 #include "util/format.h"
+#include "util/path_base.h"
 #include "util/timestamp.h"
 #include "util/utf8.h"
 
@@ -47,6 +46,30 @@ std::string shortenHostname(std::string_view hostname) {
   std::string shortened(hostname.substr(0, cut));
   shortened.append("...");
   return shortened;
+}
+
+ReportFigures computeReportFigures(const DeviceMap& devices) {
+  const DeviceCounts counts = countDevices(devices);
+  return {GenerateStats(counts), analyzeNetwork(counts)};
+}
+
+void GenerateReport(const ReportGenerator& generator, const DeviceMap& devices, Writer& out) {
+  GenerateReport(generator, computeReportFigures(devices), out);
+}
+
+void GenerateReport(const ReportGenerator& generator, const ReportFigures& figures, Writer& out) {
+  const ReportStats& stats = figures.stats;
+  const DeviceDatabase& database = generator.database();
+  printTitleBox(out);
+  printDatabaseOverview(generator.filename(), database, out);
+  printDeviceSummary(stats, out);
+  printVendorBreakdown(stats, out);
+  printDeviceTypeBreakdown(stats, out);
+  printSubnetDistribution(stats, out);
+  printConfidenceDistribution(stats, out);
+  printMostScannedDevices(stats, out);
+  printDatabaseConfiguration(database, out);
+  printNetworkAnalysis(figures.analysis, out);
 }
 
 void printTitleBox(Writer& out) {

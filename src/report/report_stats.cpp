@@ -6,6 +6,7 @@
 #include "dedup/map_walk.h"
 #include "report/subnet_counts.h"
 #include "util/device_rules.h"
+#include "util/timestamp.h"
 
 namespace scan_report {
 
@@ -40,49 +41,65 @@ std::string_view getConfidenceRange(int64_t score) {
   return kRangeLabels[confidenceRangeIndex(score)];
 }
 
-ReportStats GenerateStats(const DeviceMap& deviceMap) {
-  ReportStats stats;
-
-  // Everything is counted under views into the deduplicated devices; the
-  // record's own texts are made once per distinct name at the end.
-  ViewCounts byVendor;
-  ViewCounts byType;
-  SubnetCounts bySubnet;
-  std::array<int64_t, kRangeLabels.size()> byRange{};
-  std::vector<const Device*> top;
-  top.reserve(kTopDevicesKept + 1);
-
+DeviceCounts countDevices(const DeviceMap& deviceMap) {
+  DeviceCounts counts;
+  counts.mostScanned.reserve(kTopDevicesKept + 1);
   walkDevices(deviceMap.devices(), [&](const Device& device) {
-    ++stats.TotalDevices;
+    ++counts.total;
     const VendorKey vendor = vendorOrUnknown(device);
-    ++(vendor.known ? stats.KnownVendors : stats.UnknownDevices);
-    ++byVendor[vendor.name];
-    ++byType[deviceTypeOrUnknown(device)];
-    if (isSNMPEnabled(device)) ++stats.SNMPEnabledDevices;
-    bySubnet.add(device.PrimaryIP);
-    ++byRange[confidenceRangeIndex(device.ConfidenceScore)];
-    keepTop(top, &device, kTopDevicesKept, scannedMoreOften);
+    if (vendor.known) ++counts.knownVendors;
+    ++counts.byVendor[vendor.name];
+    ++counts.byType[deviceTypeOrUnknown(device)];
+    if (isSNMPEnabled(device)) ++counts.snmpEnabled;
+    counts.bySubnet.add(device.PrimaryIP);
+    ++counts.byRange[confidenceRangeIndex(device.ConfidenceScore)];
+    keepTop(counts.mostScanned, &device, kTopDevicesKept, scannedMoreOften);
+
+    const PointInTime firstSeen = parseTimestamp(device.FirstSeen);
+    if (!firstSeen.isZero() &&
+        (counts.earliestSeen.isZero() || firstSeen.before(counts.earliestSeen))) {
+      counts.earliestSeen = firstSeen;
+    }
+    const PointInTime lastSeen = parseTimestamp(device.LastSeen);
+    if (!lastSeen.isZero() && (counts.latestSeen.isZero() || lastSeen.after(counts.latestSeen))) {
+      counts.latestSeen = lastSeen;
+    }
     return true;
   });
+  return counts;
+}
 
-  stats.DevicesByVendor = ownedCounts(byVendor);
-  stats.DevicesByType = ownedCounts(byType);
-  stats.DevicesBySubnet.reserve(bySubnet.size());
-  for (const SubnetCount& subnet : bySubnet.entries()) {
+ReportStats GenerateStats(const DeviceCounts& counts) {
+  // The record's own texts are made once per distinct name.
+  ReportStats stats;
+  stats.TotalDevices = counts.total;
+  stats.KnownVendors = counts.knownVendors;
+  stats.UnknownDevices = counts.total - counts.knownVendors;
+  stats.SNMPEnabledDevices = counts.snmpEnabled;
+  stats.DevicesByVendor = ownedCounts(counts.byVendor);
+  stats.DevicesByType = ownedCounts(counts.byType);
+  stats.DevicesBySubnet.reserve(counts.bySubnet.size());
+  for (const SubnetCount& subnet : counts.bySubnet.entries()) {
     stats.DevicesBySubnet.emplace(subnet.key(), subnet.count);
   }
   for (size_t i = 0; i < kRangeLabels.size(); ++i) {
-    if (byRange[i] > 0) stats.ConfidenceDistribution.emplace(kRangeLabels[i], byRange[i]);
+    if (counts.byRange[i] > 0) {
+      stats.ConfidenceDistribution.emplace(kRangeLabels[i], counts.byRange[i]);
+    }
   }
 
-  stats.TopDevicesByScans.reserve(top.size());
-  for (const Device* device : top) {
+  stats.TopDevicesByScans.reserve(counts.mostScanned.size());
+  for (const Device* device : counts.mostScanned) {
     const std::string_view hostname = device->SysName.empty() ? device->PrimaryIP : device->SysName;
     stats.TopDevicesByScans.push_back({std::string(device->PrimaryIP), std::string(hostname),
                                        std::string(vendorOrUnknown(*device).name),
                                        device->ScanCount, std::string(device->SysName)});
   }
   return stats;
+}
+
+ReportStats GenerateStats(const DeviceMap& deviceMap) {
+  return GenerateStats(countDevices(deviceMap));
 }
 
 }  // namespace scan_report

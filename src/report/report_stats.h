@@ -1,14 +1,17 @@
-// The statistics behind the console report: one counting pass over the
-// deduplicated devices.
+// The statistics behind the console report, and the one counting walk over
+// the deduplicated devices that both they and the network analysis
+// (scan_performance.h) are made from.
 //
-// GenerateStats walks the run's deduplicated devices once and returns a new
-// record that owns all its texts (nothing in it points into the generator or
-// the deduplicated map). It prints nothing and cannot fail.
+// countDevices walks the run's deduplicated devices once and counts under
+// views into them, so the map must outlive the counts. GenerateStats turns the
+// counts into a new record that owns all its texts (nothing in it points into
+// the generator or the deduplicated map). Neither prints nor can fail.
 // Afterwards: KnownVendors + UnknownDevices == TotalDevices; the counts of each
 // of the four maps add up to TotalDevices; every key of a map has a count of at
 // least 1; TopDevicesByScans holds min(TotalDevices, 20) rows.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +20,8 @@
 
 #include "dedup/deduplicate.h"
 #include "report/ranking.h"
+#include "report/subnet_counts.h"
+#include "util/timestamp.h"
 
 namespace scan_report {
 
@@ -63,6 +68,27 @@ struct ReportStats {
 
 inline constexpr size_t kTopDevicesKept = 20;
 
+// What the one walk counts, under views into the map's devices.
+struct DeviceCounts {
+  int64_t total = 0;
+  int64_t knownVendors = 0;
+  int64_t snmpEnabled = 0;
+  ViewCounts byVendor;  // by vendor, "unknown" when not known
+  ViewCounts byType;    // by device type, "unknown" when empty
+  SubnetCounts bySubnet;
+  std::array<int64_t, 3> byRange{};  // by confidence range: High, Medium, Low
+  // The devices of TopDevicesByScans, in its order.
+  std::vector<const Device*> mostScanned;
+  // The earliest readable FirstSeen and the latest readable LastSeen, each in
+  // the offset it was written with; the zero time when none was readable.
+  PointInTime earliestSeen;
+  PointInTime latestSeen;
+};
+
+DeviceCounts countDevices(const DeviceMap& deviceMap);
+
+ReportStats GenerateStats(const DeviceCounts& counts);
+// The same from a walk of its own over `deviceMap`.
 ReportStats GenerateStats(const DeviceMap& deviceMap);
 
 }  // namespace scan_report

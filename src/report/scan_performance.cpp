@@ -3,14 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "dedup/deduplicate.h"
-#include "dedup/map_walk.h"
 #include "report/infrastructure.h"
-#include "report/percentage.h"
 #include "report/ranking.h"
 #include "report/report_lines.h"
+#include "report/report_stats.h"
 #include "report/subnet_counts.h"
-#include "util/device_rules.h"
 #include "util/format.h"
 #include "util/timestamp.h"
 
@@ -32,44 +29,26 @@ DensityClass classifyDensity(double avgDevicesPerSubnet) {
   return {"Very Sparse", "Very low device density - maximum speed settings viable"};
 }
 
-std::optional<NetworkAnalysis> analyzeNetwork(const DeviceMap& deviceMap) {
-  if (deviceMap.empty()) return std::nullopt;
+std::optional<NetworkAnalysis> analyzeNetwork(const DeviceCounts& counts) {
+  if (counts.total == 0) return std::nullopt;
   NetworkAnalysis analysis;
-  analysis.totalDevices = static_cast<int64_t>(deviceMap.size());
-
-  // One walk gathers both the discovery period and the counts.
-  PointInTime earliestSeen;
-  PointInTime latestSeen;
-  SubnetCounts subnetCounts;
-  ViewCounts typeCounts;
-  walkDevices(deviceMap.devices(), [&](const Device& device) {
-    const PointInTime firstSeen = parseTimestamp(device.FirstSeen);
-    if (!firstSeen.isZero() && (earliestSeen.isZero() || firstSeen.before(earliestSeen))) {
-      earliestSeen = firstSeen;
-    }
-    const PointInTime lastSeen = parseTimestamp(device.LastSeen);
-    if (!lastSeen.isZero() && (latestSeen.isZero() || lastSeen.after(latestSeen))) {
-      latestSeen = lastSeen;
-    }
-    subnetCounts.add(device.PrimaryIP);
-    if (vendorOrUnknown(device).known) ++analysis.knownVendorCount;
-    ++typeCounts[deviceTypeOrUnknown(device)];
-    if (isSNMPEnabled(device)) ++analysis.snmpEnabledCount;
-    return true;
-  });
-  if (!earliestSeen.isZero() && !latestSeen.isZero()) {
-    analysis.discoveryPeriod = NetworkAnalysis::DiscoveryPeriod{
-        earliestSeen, latestSeen, durationBetween(latestSeen, earliestSeen)};
+  analysis.totalDevices = counts.total;
+  analysis.snmpEnabledCount = counts.snmpEnabled;
+  analysis.knownVendorCount = counts.knownVendors;
+  if (!counts.earliestSeen.isZero() && !counts.latestSeen.isZero()) {
+    analysis.discoveryPeriod =
+        NetworkAnalysis::DiscoveryPeriod{counts.earliestSeen, counts.latestSeen,
+                                         durationBetween(counts.latestSeen, counts.earliestSeen)};
   }
 
-  analysis.totalSubnets = static_cast<int64_t>(subnetCounts.size());
+  analysis.totalSubnets = static_cast<int64_t>(counts.bySubnet.size());
   analysis.avgDevicesPerSubnet =
       static_cast<double>(analysis.totalDevices) / static_cast<double>(analysis.totalSubnets);
   analysis.density = classifyDensity(analysis.avgDevicesPerSubnet);
 
   // Only the two ends of the ranking are needed, so they are found in one
   // pass rather than by sorting every subnet.
-  const std::vector<SubnetCount> subnets = subnetCounts.entries();
+  const std::vector<SubnetCount> subnets = counts.bySubnet.entries();
   const SubnetCount* most = &subnets.front();
   const SubnetCount* least = &subnets.front();
   for (const SubnetCount& subnet : subnets) {
@@ -79,7 +58,7 @@ std::optional<NetworkAnalysis> analyzeNetwork(const DeviceMap& deviceMap) {
   analysis.mostPopulated = {most->key(), most->count};
   if (subnets.size() > 1) analysis.leastPopulated = SubnetFigure{least->key(), least->count};
 
-  analysis.infrastructure = countInfrastructureTypes(typeCounts);
+  analysis.infrastructure = countInfrastructureTypes(counts.byType);
   analysis.recommendations = recommendScanSettings(
       analysis.avgDevicesPerSubnet, analysis.snmpEnabledCount, analysis.totalDevices);
   analysis.estimates = estimateScans(analysis.avgDevicesPerSubnet);
@@ -142,10 +121,6 @@ void printNetworkAnalysis(const std::optional<NetworkAnalysis>& found, Writer& o
   printRecommendations(analysis.recommendations, out);
   printEstimates(analysis.estimates, out);
   out.print("\n");
-}
-
-void generateScanPerformanceReport(const DeviceMap& deviceMap, Writer& out) {
-  printNetworkAnalysis(analyzeNetwork(deviceMap), out);
 }
 
 }  // namespace scan_report

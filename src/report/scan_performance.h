@@ -2,14 +2,14 @@
 // class, the most and least populated subnets, the SNMP and known-vendor
 // shares, then the blocks of infrastructure.h.
 //
-// generateScanPerformanceReport reads the run's deduplicated map, prints one
-// write per line and ends the section with an empty line. Without devices it prints only the
-// heading, one line saying so, and the empty line. Ties in the subnet ranking go to the byte-wise
-// smaller key for the most populated subnet and to the greater key for the least populated one, so
-// the output never depends on walk order.
-//
-// analyzeNetwork computes every figure of the section (the console prints
-// them, the exports write them); printNetworkAnalysis prints them.
+// analyzeNetwork computes every figure of the section from the run's one
+// counting walk (report_stats.h: countDevices), for the console to print and
+// the exports to write; printNetworkAnalysis prints them, one write per line,
+// and ends the section with an empty line. Without devices it prints only the
+// heading, one line saying so, and the empty line. Ties in the subnet ranking
+// go to the byte-wise smaller key for the most populated subnet and to the
+// greater key for the least populated one, so the output never depends on walk
+// order.
 #pragma once
 
 #include <array>
@@ -18,14 +18,12 @@
 #include <string>
 #include <string_view>
 
-#include "dedup/deduplicate.h"
 #include "report/infrastructure.h"
+#include "report/report_stats.h"
 #include "util/timestamp.h"
 #include "util/writer.h"
 
 namespace scan_report {
-
-void generateScanPerformanceReport(const DeviceMap& deviceMap, Writer& out);
 
 struct DensityClass {
   std::string_view networkType;
@@ -61,11 +59,10 @@ struct NetworkAnalysis {
   std::array<ScanEstimate, 5> estimates;
 };
 
-// One walk over the map. nullopt for a map without devices (the section then
-// only says there is no data).
-std::optional<NetworkAnalysis> analyzeNetwork(const DeviceMap& deviceMap);
+// nullopt for counts without devices (the section then only says there is no
+// data).
+std::optional<NetworkAnalysis> analyzeNetwork(const DeviceCounts& counts);
 
-// The section as generateScanPerformanceReport prints it, from `analysis`.
 void printNetworkAnalysis(const std::optional<NetworkAnalysis>& analysis, Writer& out);
 
 // Class of a density (devices per /24 subnet): above 100 Very Dense, above 50

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "model/loader.h"
-#include "report/report.h"
+#include "report/report_sections.h"
 #include "util/writer.h"
 
 namespace scan_report::testing {

@@ -1,4 +1,4 @@
-// The file name the report shows for the database path.
+// The file name the report and the exports show for a database path.
 //
 // Both "\" and "/" separate path elements, whatever the platform, so a path
 // typed for either kind of system shows its last element:

@@ -1,4 +1,4 @@
-#include "report/path_base.h"
+#include "util/path_base.h"
 
 #include <gtest/gtest.h>
 
