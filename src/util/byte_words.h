@@ -42,11 +42,13 @@ constexpr uint64_t below(uint64_t word, unsigned char limit) {
 constexpr uint64_t nonAscii(uint64_t word) { return word & kHigh; }
 
 // How many of the eight bytes equal `c`, exactly (no borrow crosses bytes).
+// The count is summed by a multiply, as a portable build has no population
+// count instruction and its library call is slow.
 constexpr int countEqual(uint64_t word, unsigned char c) {
   constexpr uint64_t kLow7 = ~kHigh;
   const uint64_t x = word ^ (kOnes * c);
   const uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kHigh;
-  return 8 - std::popcount(nonzero);
+  return 8 - static_cast<int>(((nonzero >> 7) * kOnes) >> 56);
 }
 
 // The position of the lowest flag of a nonzero mask.
