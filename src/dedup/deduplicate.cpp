@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "dedup/device_accumulator.h"
-#include "dedup/text_index.h"
+#include "util/hash_index.h"
 #include "util/prefetch.h"
 #include "util/system_memory.h"
 #include "util/text.h"

@@ -49,9 +49,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "dedup/text_index.h"
 #include "model/device.h"
 #include "util/arena.h"
+#include "util/hash_index.h"
 #include "util/timestamp.h"
 
 namespace scan_report {

@@ -4,10 +4,10 @@
 #include <span>
 #include <string>
 
-#include "dedup/text_index.h"
 #include "report/report_sections.h"
 #include "util/device_rules.h"
 #include "util/format.h"
+#include "util/hash_index.h"
 #include "util/path_base.h"
 #include "util/text.h"
 

@@ -163,4 +163,8 @@ class HashIndex {
   size_t used_ = 0;
 };
 
+// The index of the sets and maps that deduplication and merging keep (group
+// names, addresses, interface keys, SNMP addresses) and of the comparison.
+using TextIndex = HashIndex<>;
+
 }  // namespace scan_report

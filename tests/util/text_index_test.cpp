@@ -1,14 +1,14 @@
 // TextIndex: each text gets one entry, found again by its text alone, before
 // and after the index turns from comparing into hashing, and when the hashes
 // of different texts meet.
-#include "dedup/text_index.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "util/hash_index.h"
 
 namespace scan_report {
 namespace {
