@@ -9,7 +9,6 @@
 #include "dedup/device_accumulator.h"
 #include "util/hash_index.h"
 #include "util/prefetch.h"
-#include "util/system_memory.h"
 #include "util/text.h"
 #include "util/timestamp.h"
 
@@ -89,10 +88,8 @@ bool keyLess(const SortKey& a, const SortKey& b) {
   return orderOf(a) < orderOf(b);
 }
 
-// Large tables of one deduplication; on huge pages, as they are touched end
-// to end.
 template <typename T>
-using Table = std::vector<T, HugePageAllocator<T>>;
+using Table = std::vector<T>;
 
 // Sorts the candidates by PrimaryIP and keeps, of those sharing one, the last.
 Table<const Device*> keyByPrimaryIP(Table<SortKey>& keys) {

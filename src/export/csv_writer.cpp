@@ -6,15 +6,13 @@
 #include <iterator>
 #include <utility>
 
-#include "util/byte_words.h"
 #include "util/text.h"
 
 namespace scan_report {
 namespace {
 
-// The bytes that force quotes wherever they stand in a field. Both the byte
-// table and the word-at-a-time scan are built from this one list, so they
-// cannot disagree.
+// The bytes that force quotes wherever they stand in a field. Fields are
+// short, and a lookup a byte measured faster than testing eight at a time.
 constexpr unsigned char kQuoteForcingBytes[] = {',', '"', '\r', '\n'};
 
 constexpr std::array<bool, 256> kForcesQuotes = [] {
@@ -23,25 +21,9 @@ constexpr std::array<bool, 256> kForcesQuotes = [] {
   return table;
 }();
 
-// One test per listed byte, unrolled at compile time.
-template <size_t... I>
-constexpr bool holdsListedByte(uint64_t word, std::index_sequence<I...>) {
-  return (byte_words::equalTo(word, kQuoteForcingBytes[I]) | ...) != 0;
-}
-
-// Whether one of the eight bytes of `word` forces quotes.
-constexpr bool forcesQuotes(uint64_t word) {
-  return holdsListedByte(word, std::make_index_sequence<std::size(kQuoteForcingBytes)>());
-}
-
 bool holdsByteThatForcesQuotes(std::string_view field) {
-  const char* p = field.data();
-  size_t left = field.size();
-  for (; left >= 8; p += 8, left -= 8) {
-    if (forcesQuotes(byte_words::load(p))) return true;
-  }
-  for (; left > 0; ++p, --left) {
-    if (kForcesQuotes[static_cast<unsigned char>(*p)]) return true;
+  for (const char c : field) {
+    if (kForcesQuotes[static_cast<unsigned char>(c)]) return true;
   }
   return false;
 }

@@ -15,7 +15,6 @@
 #include "model/key_match.h"
 #include "model/map_collector.h"
 #include "model/snmp_value_reader.h"
-#include "util/system_memory.h"
 
 namespace scan_report {
 namespace {
@@ -518,8 +517,6 @@ bool DatabaseReader::readConfig(std::optional<DatabaseConfig>& field, std::strin
 bool DatabaseReader::readDevices() {
   if (cursor_.peek() == '{' && devices_.entries().capacity() == 0) {
     devices_.reserve(std::min(sizeHint_ / kBytesPerDeviceEstimate + 1, kMaxDeviceEstimate));
-    std::vector<DeviceEntry>& entries = devices_.entries();
-    adviseHugePages(entries.data(), entries.capacity() * sizeof(DeviceEntry));
   }
   return readMap(devices_, "devices", [&](DeviceEntry& entry) {
     // Each entry is a fresh record, so a repeated entry is replaced whole.

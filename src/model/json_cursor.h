@@ -88,10 +88,7 @@ class JsonCursor {
     for (;;) {
       if (p_ == end_ && !more(p_)) return;
       const char c = *p_;
-      if (c == ' ' && end_ - p_ >= 8) {
-        // Indentation comes in runs of blanks: take up to eight at once.
-        p_ += byte_words::firstOtherThan(byte_words::load(p_), ' ');
-      } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+      if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
         ++p_;
       } else {
         return;

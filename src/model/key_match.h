@@ -8,8 +8,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -18,9 +16,9 @@ namespace scan_report {
 // True when `key` equals the field name `field` under simple case folding.
 bool foldedEquals(std::string_view key, std::string_view field);
 
-// Finds fields by key for one kind of record. Files usually list the keys of
-// every record in the same order, so the matcher first tries the field after
-// the one it matched last.
+// Finds fields by key for one kind of record. Records have a handful of
+// fields with short names, so a plain scan is as fast as anything cleverer
+// (guessing the next field, comparing in words: measured, no gain).
 class KeyMatcher {
  public:
   static constexpr int kNoField = -1;
@@ -28,51 +26,18 @@ class KeyMatcher {
   explicit KeyMatcher(std::span<const std::string_view> fields) : fields_(fields) {}
 
   // The index of the field `key` fills, or kNoField.
-  int match(std::string_view key) {
-    const size_t count = fields_.size();
-    if (next_ < count && equals(fields_[next_], key)) return matched(next_);
-    for (size_t i = 0; i < count; ++i) {
-      if (equals(fields_[i], key)) return matched(i);
+  int match(std::string_view key) const {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i] == key) return static_cast<int>(i);
     }
-    for (size_t i = 0; i < count; ++i) {
-      if (foldedEquals(key, fields_[i])) return matched(i);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (foldedEquals(key, fields_[i])) return static_cast<int>(i);
     }
     return kNoField;
   }
 
  private:
-  // Field names are short, so compare them in words without a library call.
-  static bool equals(std::string_view field, std::string_view key) {
-    if (field.size() != key.size()) return false;
-    const char* a = field.data();
-    const char* b = key.data();
-    size_t n = key.size();
-    for (; n >= 8; a += 8, b += 8, n -= 8) {
-      uint64_t x, y;
-      std::memcpy(&x, a, 8);
-      std::memcpy(&y, b, 8);
-      if (x != y) return false;
-    }
-    if (n >= 4) {  // two overlapping words cover 4 to 7 bytes
-      uint32_t x0, y0, x1, y1;
-      std::memcpy(&x0, a, 4);
-      std::memcpy(&y0, b, 4);
-      std::memcpy(&x1, a + n - 4, 4);
-      std::memcpy(&y1, b + n - 4, 4);
-      return x0 == y0 && x1 == y1;
-    }
-    for (size_t i = 0; i < n; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
-  }
-  int matched(size_t index) {
-    next_ = index + 1;
-    return static_cast<int>(index);
-  }
-
   std::span<const std::string_view> fields_;
-  size_t next_ = 0;
 };
 
 }  // namespace scan_report

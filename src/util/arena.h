@@ -1,12 +1,9 @@
 // A bump allocator for data that lives as long as its owner and needs no
 // destructor: decoded texts, and the lists and maps of device records.
-// Allocations never move once made, so views and spans
-// into an arena stay valid for the arena's whole life. Moving an arena keeps
-// every allocation where it is.
-//
-// Blocks of several megabytes are backed by huge pages where the system has
-// them (see system_memory.h): the first touch of fresh memory costs a fault per
-// page, and an arena of a large file is touched end to end.
+// Allocations never move once made, so views and spans into an arena stay
+// valid for the arena's whole life. Moving an arena keeps every allocation
+// where it is. Memory comes in blocks that grow to several megabytes, and only
+// what is touched of a block is paid for.
 #pragma once
 
 #include <algorithm>
@@ -19,8 +16,6 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "util/system_memory.h"
 
 namespace scan_report {
 
@@ -71,35 +66,16 @@ class Arena {
  private:
   static constexpr size_t kMaxBlockSize = size_t{64} << 20;
 
-  // Frees a block of `size` bytes: a huge block, or plain memory.
-  struct BlockDeleter {
-    size_t size;
-    void operator()(char* block) const {
-      if (size >= kHugeBufferSize) {
-        giveBackHugeBlock(block, size);
-      } else {
-        ::operator delete(block, size);
-      }
-    }
-  };
-  using Block = std::unique_ptr<char[], BlockDeleter>;
-
   void grow(size_t atLeast) {
-    size_t blockSize = blockSize_;
-    if (blockSize < atLeast) blockSize = atLeast;
-    if (blockSize >= kHugeBufferSize) {
-      blockSize = wholeHugePages(blockSize);
-      blocks_.emplace_back(static_cast<char*>(takeHugeBlock(blockSize)), BlockDeleter{blockSize});
-    } else {
-      blocks_.emplace_back(static_cast<char*>(::operator new(blockSize)), BlockDeleter{blockSize});
-    }
+    const size_t blockSize = std::max(blockSize_, atLeast);
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
     next_ = blocks_.back().get();
     remaining_ = blockSize;
     // Grow blocks geometrically so a large file needs few of them.
     blockSize_ = std::min(blockSize_ * 2, kMaxBlockSize);
   }
 
-  std::vector<Block> blocks_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
   char* next_ = nullptr;
   size_t remaining_ = 0;
   size_t blockSize_ = 64 << 10;

@@ -1,7 +1,6 @@
-// Scanning text eight bytes at a time. The reader's string and white space
-// scans and the CSV writer's quote scan go through every byte of the input
-// and of the export, where testing a 64-bit word at once is cheaper than a
-// byte at a time.
+// Scanning text eight bytes at a time, where it measured a gain: the reader's
+// string scan (turning it off made the 100,000-device run take a fifth more
+// CPU time) and its count of line ends.
 //
 // Each test gives a mask with the top bit set in the bytes that match. A
 // borrow can also flag a byte after a true match, never one before: the mask
@@ -54,12 +53,6 @@ constexpr int countEqual(uint64_t word, unsigned char c) {
 // The position of the lowest flag of a nonzero mask.
 constexpr size_t firstFlagged(uint64_t mask) {
   return static_cast<size_t>(std::countr_zero(mask)) / 8;
-}
-
-// The position of the first byte of `word` that differs from `c`; 8 when none.
-constexpr size_t firstOtherThan(uint64_t word, unsigned char c) {
-  const uint64_t x = word ^ (kOnes * c);
-  return x == 0 ? 8 : static_cast<size_t>(std::countr_zero(x)) / 8;
 }
 
 }  // namespace scan_report::byte_words

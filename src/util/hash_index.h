@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "util/prefetch.h"
-#include "util/system_memory.h"
 #include "util/text_hash.h"
 
 namespace scan_report {
@@ -152,14 +151,14 @@ class HashIndex {
   }
 
   void rehash(size_t slotCount) {
-    std::vector<Slot, HugePageAllocator<Slot>> old = std::move(slots_);
+    std::vector<Slot> old = std::move(slots_);
     slots_.assign(slotCount, Slot{});
     for (const Slot& slot : old) {
       if (slot.entryPlusOne != 0) place(slot);
     }
   }
 
-  std::vector<Slot, HugePageAllocator<Slot>> slots_;
+  std::vector<Slot> slots_;
   size_t used_ = 0;
 };
 

@@ -88,9 +88,9 @@ TEST(CsvField, QuotesExactlyWhereAReaderWouldMisreadTheField) {
   }
 }
 
-// The word-at-a-time scan and the byte table must agree on every byte value,
-// wherever in a word (or in the tail after the last whole word) it stands.
-TEST(CsvField, WordScanAgreesWithTheByteTableAtEveryOffset) {
+// The scan and the byte table must agree on every byte value, wherever in a
+// field it stands.
+TEST(CsvField, ScanAgreesWithTheByteTableAtEveryOffset) {
   for (int value = 0; value < 256; ++value) {
     const auto byte = static_cast<unsigned char>(value);
     // Leading white space quotes a field too, so the first offset expects that as well.
