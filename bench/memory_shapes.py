@@ -52,6 +52,15 @@ SHAPES = {
     # A flood of null device entries, each a record of its own.
     "null-devices": lambda size, out: out.write(
         '{"devices": {' + ",".join('"%d":null' % i for i in range(size // 15)) + "}}"),
+    # A flood of the smallest devices with content: one number each.
+    "small-devices": lambda size, out: out.write(
+        '{"devices": {' + ",".join('"%d":{"scan_count":1}' % i for i in range(size // 22)) +
+        "}}"),
+    # One device listing the empty text over and over.
+    "empty-addresses": lambda size, out: repeated(
+        out, '{"devices": {"d": {"all_ips": [', '""', "]}}}", size),
+    # A flood of empty scan sessions.
+    "empty-sessions": lambda size, out: repeated(out, '{"sessions": [', "{}", "]}", size),
 }
 
 
