@@ -201,7 +201,7 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
   if (mergedGroups > 0) {
     map.merged_ = std::make_unique<MergeStorage>();
     // About what a merged record takes with its lists; asking for the memory
-    // in one go keeps it on few (huge) pages.
+    // in one go keeps it in few blocks.
     constexpr size_t kBytesPerMergedRecord = 1024;
     map.merged_->arena.expect(mergedGroups * kBytesPerMergedRecord);
   }
