@@ -72,7 +72,7 @@ int compareRest(const SortKey& a, const SortKey& b) {
   // A text of at most 16 bytes is then a prefix of the longer one.
   if (la < kLongText) return -1;
   if (lb < kLongText) return 1;
-  return a.device->PrimaryIP.compare(b.device->PrimaryIP);
+  return a.device->PrimaryIP.view().compare(b.device->PrimaryIP);
 }
 
 bool samePrimaryIP(const SortKey& a, const SortKey& b) {

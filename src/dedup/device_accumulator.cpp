@@ -41,9 +41,8 @@ T* copyToArena(Arena& arena, const std::vector<T>& items) {
   return p;
 }
 
-std::span<const std::string_view> sortedCopy(Arena& arena,
-                                             const std::vector<std::string_view>& items) {
-  std::string_view* p = copyToArena(arena, items);
+std::span<const PackedText> sortedCopy(Arena& arena, const std::vector<PackedText>& items) {
+  PackedText* p = copyToArena(arena, items);
   if (p == nullptr) return {};
   std::sort(p, p + items.size());
   return {p, items.size()};
@@ -108,10 +107,10 @@ void DeviceAccumulator::add(const Device& record, bool recordIsNewer) {
   addSnmp(record.SNMPDataByIP, recordIsNewer);
 }
 
-void DeviceAccumulator::addAddresses(std::span<const std::string_view> addresses,
-                                     std::vector<std::string_view>& set, TextIndex& index) {
-  const auto keyOf = [&set](uint32_t entry) { return set[entry]; };
-  for (std::string_view address : addresses) {
+void DeviceAccumulator::addAddresses(std::span<const PackedText> addresses,
+                                     std::vector<PackedText>& set, TextIndex& index) {
+  const auto keyOf = [&set](uint32_t entry) { return set[entry].view(); };
+  for (PackedText address : addresses) {
     if (index.findOrAdd(address, keyOf).added) set.push_back(address);
   }
 }

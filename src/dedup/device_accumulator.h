@@ -83,7 +83,7 @@ class DeviceAccumulator {
   Device finish(MergeStorage& storage) const;
 
  private:
-  void addAddresses(std::span<const std::string_view> addresses, std::vector<std::string_view>& set,
+  void addAddresses(std::span<const PackedText> addresses, std::vector<PackedText>& set,
                     TextIndex& index);
   void addInterfaces(std::span<const InterfaceEntry> entries);
   void addSnmp(std::span<const SnmpEntry> entries, bool recordIsNewer);
@@ -102,9 +102,9 @@ class DeviceAccumulator {
   PointInTime firstSeenAt_;
   int64_t scanCount_ = 0;
 
-  std::vector<std::string_view> ips_;
+  std::vector<PackedText> ips_;
   TextIndex ipIndex_;
-  std::vector<std::string_view> macs_;
+  std::vector<PackedText> macs_;
   TextIndex macIndex_;
   std::vector<InterfaceEntry> interfaces_;
   TextIndex interfaceIndex_;

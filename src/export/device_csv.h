@@ -54,7 +54,7 @@ inline constexpr std::array<std::string_view, 16> kDeviceCsvColumns = {"Primary_
 // during its call. Other exports use this to show the same values as the CSV.
 template <typename Field>
 void visitDeviceFields(const Device& device, std::string& scratch, Field&& field) {
-  auto joined = [&scratch](std::span<const std::string_view> items) -> std::string_view {
+  auto joined = [&scratch](std::span<const PackedText> items) -> std::string_view {
     // Most lists hold one element, which needs no copy.
     if (items.size() == 1) return items.front();
     scratch.clear();
@@ -69,13 +69,13 @@ void visitDeviceFields(const Device& device, std::string& scratch, Field&& field
     appendFormattedTimestamp(scratch, timestamp);
     return scratch;
   };
-  field(device.PrimaryIP);
+  field(device.PrimaryIP.view());
   field(joined(device.AllIPs));
-  field(device.Vendor);
-  field(device.DeviceType);
-  field(device.Model);
-  field(device.SerialNumber);
-  field(device.SysName);
+  field(device.Vendor.view());
+  field(device.DeviceType.view());
+  field(device.Model.view());
+  field(device.SerialNumber.view());
+  field(device.SysName.view());
   scratch.clear();
   appendCleanString(scratch, device.SysDescr);
   field(std::string_view(scratch));
@@ -83,7 +83,7 @@ void visitDeviceFields(const Device& device, std::string& scratch, Field&& field
   field(formattedTime(device.LastSeen));
   field(device.ScanCount);
   field(device.ConfidenceScore);
-  field(device.DetectionMethod);
+  field(device.DetectionMethod.view());
   field(std::string_view(isSNMPEnabled(device) ? "true" : "false"));
   field(joined(device.MACAddresses));
   field(static_cast<int64_t>(device.Interfaces.size()));

@@ -9,9 +9,9 @@
 namespace scan_report {
 namespace {
 
-void writeTexts(JsonWriter& json, std::span<const std::string_view> texts) {
+void writeTexts(JsonWriter& json, std::span<const PackedText> texts) {
   json.beginArray();
-  for (std::string_view text : texts) json.string(text);
+  for (const PackedText text : texts) json.string(text);
   json.endArray();
 }
 

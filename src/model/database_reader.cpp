@@ -60,11 +60,12 @@ std::string literalText(const NumberLiteral& literal) {
 
 class DatabaseReader;
 
-// What every device entry without content points to. An empty text, list or
-// map is all zero bits (the arena hands out nothing for it), so a record read
-// whole compares with this one byte for byte.
+// What every device entry without content points to.
 const Device kEmptyDevice{};
-static_assert(std::has_unique_object_representations_v<Device>);
+
+// The type of a record's text fields: device records, the many, pack theirs.
+template <typename Record>
+using TextField = std::conditional_t<std::is_same_v<Record, Device>, PackedText, std::string_view>;
 
 // One field of a record: the key that fills it, and where its value goes. A
 // plain field names its member (exactly one of text...textList); any other
@@ -72,11 +73,11 @@ static_assert(std::has_unique_object_representations_v<Device>);
 template <typename Record>
 struct Field {
   std::string_view key;
-  std::string_view Record::*text = nullptr;
+  TextField<Record> Record::*text = nullptr;
   int64_t Record::*integer = nullptr;
   double Record::*number = nullptr;
   bool Record::*boolean = nullptr;
-  std::span<const std::string_view> Record::*textList = nullptr;
+  PackedList<PackedText> Record::*textList = nullptr;
   bool (*read)(DatabaseReader& reader, Record& record, std::string_view key) = nullptr;
 };
 
@@ -97,13 +98,14 @@ class DatabaseReader {
 
   // What the field tables call: each reads the value at the cursor into its
   // field, or fails naming the field by `key`.
-  bool readText(std::string_view& field, std::string_view key);
+  template <typename Text>
+  bool readText(Text& field, std::string_view key);
   // Checks a text field's value without keeping it.
   bool checkText(std::string_view key);
   bool readInteger(int64_t& field, std::string_view key);
   bool readDouble(double& field, std::string_view key);
   bool readBoolean(bool& field, std::string_view key);
-  bool readTextList(std::span<const std::string_view>& field, std::string_view key);
+  bool readTextList(PackedList<PackedText>& field, std::string_view key);
   bool readDevices();
   bool readInterfaces(std::string_view key);
   bool readSnmpData(std::string_view key);
@@ -133,6 +135,8 @@ class DatabaseReader {
   // The value at the cursor is not of the kind `name` needs.
   bool failKind(std::string_view name, std::string_view expected);
   bool failTooManyEntries(std::string_view name);
+  // A text of 4 GiB or more, which records cannot hold.
+  bool failTooLongText(std::string_view name);
   bool readNull() { return cursor_.readLiteral("null"); }
 
   size_t sizeHint_;
@@ -152,7 +156,7 @@ class DatabaseReader {
   // through every repeat of the record and land in the arena at the end:
   // VendorBreakdown, TypeBreakdown, DevicesPerSubnet, ErrorStats.
   MapCollector<CountEntry, &CountEntry::key> countMaps_[4];
-  std::vector<std::string_view> texts_;
+  std::vector<PackedText> texts_;
   Device device_;  // the device being read
 };
 
@@ -357,11 +361,17 @@ bool DatabaseReader::failTooManyEntries(std::string_view name) {
   return cursor_.fail(cursor_.pos(), std::string(name) + ": too many entries");
 }
 
-bool DatabaseReader::readText(std::string_view& field, std::string_view name) {
+bool DatabaseReader::failTooLongText(std::string_view name) {
+  return cursor_.fail(cursor_.pos(), std::string(name) + ": text of 4 GiB or more");
+}
+
+template <typename Text>
+bool DatabaseReader::readText(Text& field, std::string_view name) {
   const unsigned char c = cursor_.peek();
   if (c == '"') {
     std::string_view text;
     if (!cursor_.readString(text)) return false;
+    if (text.size() > kMaxPackedLength) return failTooLongText(name);
     field = cursor_.keep(text);
     return true;
   }
@@ -424,7 +434,7 @@ bool DatabaseReader::readBoolean(bool& field, std::string_view name) {
   }
 }
 
-bool DatabaseReader::readTextList(std::span<const std::string_view>& field, std::string_view name) {
+bool DatabaseReader::readTextList(PackedList<PackedText>& field, std::string_view name) {
   const unsigned char c = cursor_.peek();
   if (c == 'n') {
     field = {};
@@ -433,11 +443,12 @@ bool DatabaseReader::readTextList(std::span<const std::string_view>& field, std:
   if (c != '[') return failKind(name, "an array");
   texts_.clear();
   const bool ok = readArray([&] {
-    std::string_view& text = texts_.emplace_back();
+    if (texts_.size() == kMaxPackedLength) return failTooManyEntries(name);
+    PackedText& text = texts_.emplace_back();
     return readText(text, name);  // null stays the empty text
   });
   if (!ok) return false;
-  field = arena_.copy(std::span<const std::string_view>(texts_));
+  field = arena_.copy(std::span<const PackedText>(texts_));
   return true;
 }
 
@@ -526,7 +537,7 @@ bool DatabaseReader::readDevices() {
     if (c != '{') return failKind("devices", "an object");
     device_ = Device{};
     if (!readDevice(device_)) return false;
-    if (std::memcmp(&device_, &kEmptyDevice, sizeof(Device)) != 0) {
+    if (device_ != kEmptyDevice) {
       entry.device = arena_.copy(std::span<const Device>(&device_, 1)).data();
     }
     return true;

@@ -1,7 +1,8 @@
 // The records of the device database file, as the loader fills them.
 //
 // Records are plain views: texts are std::string_view and lists and maps are
-// std::span, pointing into storage that the owner of the records keeps alive
+// std::span (in a device record, their 12-byte forms from packed_view.h),
+// pointing into storage that the owner of the records keeps alive
 // (the arena of the loaded file, held by ReportGenerator; or the storage of a
 // deduplicated map for merged records). Records are trivially copyable, so
 // copying one is cheap and never deep. Every text is valid UTF-8 and may hold
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/packed_view.h"
 #include "model/snmp_value.h"
 
 namespace scan_report {
@@ -31,34 +33,42 @@ namespace scan_report {
 // (name, address, status, type) is checked by the reading rules but not stored.
 struct InterfaceEntry {
   std::string_view key;
+
+  bool operator==(const InterfaceEntry&) const = default;
 };
 
 struct SnmpEntry {
   std::string_view ip;
   SnmpValue value;  // the two facts kept of the value (a JSON null is one too)
+
+  bool operator==(const SnmpEntry&) const = default;
 };
 
 struct Device {
-  std::string_view ID;
-  std::string_view PrimaryIP;
-  std::span<const std::string_view> AllIPs;
-  std::span<const std::string_view> MACAddresses;
-  std::span<const InterfaceEntry> Interfaces;
-  std::string_view Vendor;
-  std::string_view DeviceType;
-  std::string_view Model;
-  std::string_view SerialNumber;
-  std::string_view SysDescr;
-  std::string_view SysName;
-  std::string_view FirstSeen;
-  std::string_view LastSeen;
+  PackedText ID;
+  PackedText PrimaryIP;
+  PackedList<PackedText> AllIPs;
+  PackedList<PackedText> MACAddresses;
+  PackedList<InterfaceEntry> Interfaces;
+  PackedText Vendor;
+  PackedText DeviceType;
+  PackedText Model;
+  PackedText SerialNumber;
+  PackedText SysDescr;
+  PackedText SysName;
+  PackedText FirstSeen;
+  PackedText LastSeen;
+  PackedText LastScanID;
+  PackedText IdentityMethod;
+  PackedList<SnmpEntry> SNMPDataByIP;
+  PackedText DetectionMethod;
+  // The integers come last, so the 4-byte-aligned fields above leave no gap.
   int64_t ScanCount = 0;
-  std::string_view LastScanID;
-  std::string_view IdentityMethod;
   int64_t IdentityConfidence = 0;
-  std::span<const SnmpEntry> SNMPDataByIP;
   int64_t ConfidenceScore = 0;
-  std::string_view DetectionMethod;
+
+  // Records are equal when every field holds the same content.
+  bool operator==(const Device&) const = default;
 };
 
 struct CountEntry {

@@ -16,14 +16,14 @@ namespace {
 
 constexpr size_t kUnmatched = static_cast<size_t>(-1);
 
-std::vector<std::string_view> sortedSet(std::span<const std::string_view> items) {
+std::vector<std::string_view> sortedSet(std::span<const PackedText> items) {
   std::vector<std::string_view> set(items.begin(), items.end());
   std::sort(set.begin(), set.end());
   set.erase(std::unique(set.begin(), set.end()), set.end());
   return set;
 }
 
-bool sameSet(std::span<const std::string_view> a, std::span<const std::string_view> b) {
+bool sameSet(std::span<const PackedText> a, std::span<const PackedText> b) {
   // Most lists are equal element by element; only the rest need sorting.
   if (std::equal(a.begin(), a.end(), b.begin(), b.end())) return true;
   return sortedSet(a) == sortedSet(b);
@@ -237,7 +237,7 @@ void appendQuoted(std::string& out, std::string_view text) {
 
 // The members of `items` that `set` (sorted) lacks, in `items`' order, each
 // once, joined with ", ".
-std::string missingFrom(std::span<const std::string_view> items,
+std::string missingFrom(std::span<const PackedText> items,
                         const std::vector<std::string_view>& set) {
   std::string listed;
   std::vector<std::string_view> seen;
@@ -253,8 +253,8 @@ std::string missingFrom(std::span<const std::string_view> items,
 
 // "added a, b; removed c": the members of `after` missing from `before` in
 // `after`'s order, then those of `before` missing from `after`.
-void appendSetChange(std::string& out, std::span<const std::string_view> before,
-                     std::span<const std::string_view> after) {
+void appendSetChange(std::string& out, std::span<const PackedText> before,
+                     std::span<const PackedText> after) {
   const std::string added = missingFrom(after, sortedSet(before));
   const std::string removed = missingFrom(before, sortedSet(after));
   if (!added.empty()) out.append("added ").append(added);

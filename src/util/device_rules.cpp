@@ -21,7 +21,7 @@ VendorKey vendorOrUnknown(const Device& device) {
 }
 
 std::string_view deviceTypeOrUnknown(const Device& device) {
-  return device.DeviceType.empty() ? kUnknown : device.DeviceType;
+  return device.DeviceType.empty() ? kUnknown : device.DeviceType.view();
 }
 
 }  // namespace scan_report

@@ -256,7 +256,7 @@ TEST_F(DeduplicateTest, LargeGroupMergesEveryRecord) {
   std::vector<std::string> ips;
   for (int i = 0; i < kRecords; ++i)
     ips.push_back("10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256));
-  std::vector<std::string_view> views(ips.begin(), ips.end());
+  std::vector<PackedText> views(ips.begin(), ips.end());
   for (int i = 0; i < kRecords; ++i) {
     Device& d = add("sw", views[i], "2024-01-01T00:00:00Z");
     d.AllIPs = std::span(views).subspan(i, 1);
@@ -359,7 +359,7 @@ TEST_F(DeduplicateTest, MatchesAModelOfTheRules) {
   // Equal lengths come in pairs that tell apart.
   const SnmpValue snmpValues[] = {snmpValue("x"), snmpObject("y"), snmpValue("xy"),
                                   snmpObject("yz"), snmpValue("xyz")};
-  std::deque<std::vector<std::string_view>> addressLists;
+  std::deque<std::vector<PackedText>> addressLists;
   std::deque<std::vector<InterfaceEntry>> interfaceLists;
   std::deque<std::vector<SnmpEntry>> snmpLists;
   std::deque<std::string> texts;
@@ -420,8 +420,8 @@ TEST_F(DeduplicateTest, MatchesAModelOfTheRules) {
       m.scanCount = d.ScanCount;
       m.confidenceScore = d.ConfidenceScore;
       m.identityConfidence = d.IdentityConfidence;
-      m.ips = addresses;
-      m.macs = macAddresses;
+      m.ips.assign(addresses.begin(), addresses.end());
+      m.macs.assign(macAddresses.begin(), macAddresses.end());
       for (const InterfaceEntry& e : interfaces) m.interfaces.insert(e.key);
       for (const SnmpEntry& e : snmp) m.snmp[e.ip] = e.value;
     }
@@ -472,8 +472,8 @@ TEST_F(DeduplicateTest, MatchesAModelOfTheRules) {
       EXPECT_EQ(got.DetectionMethod, want.detectionMethod);
       EXPECT_EQ(got.IdentityMethod, want.identityMethod);
       EXPECT_EQ(got.IdentityConfidence, want.identityConfidence);
-      EXPECT_TRUE(std::ranges::equal(got.AllIPs, want.ips));
-      EXPECT_TRUE(std::ranges::equal(got.MACAddresses, want.macs));
+      EXPECT_TRUE(std::ranges::equal(got.AllIPs, want.ips, std::equal_to<>()));
+      EXPECT_TRUE(std::ranges::equal(got.MACAddresses, want.macs, std::equal_to<>()));
       std::set<std::string_view> gotInterfaces;
       std::map<std::string_view, SnmpValue> gotSnmp;
       for (const InterfaceEntry& e : got.Interfaces) gotInterfaces.insert(e.key);

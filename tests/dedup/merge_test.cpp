@@ -18,7 +18,7 @@ using testing::RecordLists;
 using testing::snmpObject;
 using testing::snmpValue;
 
-std::vector<std::string> asStrings(std::span<const std::string_view> texts) {
+std::vector<std::string> asStrings(std::span<const PackedText> texts) {
   return {texts.begin(), texts.end()};
 }
 
@@ -56,7 +56,7 @@ TEST_F(MergeTest, IdentityAndLastSightingComeFromNewer) {
 
 TEST_F(MergeTest, AddressListsAreSortedUnions) {
   struct Case {
-    std::vector<std::string_view> older, newer;
+    std::vector<PackedText> older, newer;
     std::vector<std::string> expected;
   };
   const Case cases[] = {
@@ -268,7 +268,7 @@ TEST_F(MergeTest, ResultListsAreItsOwn) {
       {false, true, {"10.0.0.5"}, {"eth0"}, {"10.0.0.5"}},
   };
   for (const Case& c : cases) {
-    std::vector<std::string_view> olderIps = {"10.0.0.9", "10.0.0.1"}, newerIps = {"10.0.0.5"};
+    std::vector<PackedText> olderIps = {"10.0.0.9", "10.0.0.1"}, newerIps = {"10.0.0.5"};
     std::vector<InterfaceEntry> olderInterfaces = {{"eth1"}};
     std::vector<InterfaceEntry> newerInterfaces = {{"eth0"}};
     std::vector<SnmpEntry> olderSnmp = {{"10.0.0.9", value}}, newerSnmp = {{"10.0.0.5", value}};

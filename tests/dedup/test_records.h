@@ -20,7 +20,7 @@ inline SnmpValue snmpObject(std::string_view rendering) { return {rendering.size
 
 class RecordLists {
  public:
-  std::span<const std::string_view> texts(std::initializer_list<std::string_view> items) {
+  std::span<const PackedText> texts(std::initializer_list<PackedText> items) {
     return texts_.emplace_back(items);
   }
   std::span<const InterfaceEntry> interfaces(std::initializer_list<InterfaceEntry> items) {
@@ -31,7 +31,7 @@ class RecordLists {
   }
 
  private:
-  std::deque<std::vector<std::string_view>> texts_;
+  std::deque<std::vector<PackedText>> texts_;
   std::deque<std::vector<InterfaceEntry>> interfaces_;
   std::deque<std::vector<SnmpEntry>> snmp_;
 };

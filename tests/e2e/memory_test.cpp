@@ -108,7 +108,7 @@ TEST(Memory, EveryStageThatRunsOutEndsInItsFatalLine) {
     EXPECT_EQ(message, loadStage + "cannot allocate memory") << mib << " MiB: " << r.err;
     return loadStage;
   };
-  double low = 16, high = 1024;
+  double low = 8, high = 1024;
   ASSERT_EQ(runUnder(low), loadStage);
   ASSERT_EQ(runUnder(high), "");
   // Closes in on the least memory the whole run needs; just below it, the

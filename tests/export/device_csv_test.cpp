@@ -42,8 +42,8 @@ TEST(DeviceCsv, HeaderNamesTheSixteenColumns) {
 }
 
 TEST(DeviceCsv, RecordHoldsEveryColumnInOrder) {
-  static const std::string_view ips[] = {"10.0.0.10", "192.168.1.10", ""};
-  static const std::string_view macs[] = {"aa:bb:cc:00:00:10", "aa,bb"};
+  static const PackedText ips[] = {"10.0.0.10", "192.168.1.10", ""};
+  static const PackedText macs[] = {"aa:bb:cc:00:00:10", "aa,bb"};
   static const InterfaceEntry interfaces[] = {{"eth0"}, {"eth1"}, {"eth2"}};
   static const SnmpEntry snmp[] = {{"10.0.0.9", kEmptyObject}, {"10.0.0.10", kOneMemberObject}};
 

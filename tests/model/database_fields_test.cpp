@@ -11,7 +11,7 @@
 namespace scan_report::testing {
 namespace {
 
-std::vector<std::string> texts(std::span<const std::string_view> list) {
+std::vector<std::string> texts(std::span<const PackedText> list) {
   return {list.begin(), list.end()};
 }
 
