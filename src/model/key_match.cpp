@@ -1,5 +1,7 @@
 #include "model/key_match.h"
 
+#include <cassert>
+
 namespace scan_report {
 
 bool foldedEquals(std::string_view key, std::string_view field) {
@@ -21,6 +23,16 @@ bool foldedEquals(std::string_view key, std::string_view field) {
     }
   }
   return k == key.size();
+}
+
+KeyMatcher::KeyMatcher(std::span<const std::string_view> fields) : fields_(fields) {
+  assert(fields.size() <= kMaxFields);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    assert(!fields[i].empty());
+    size_t slot = slotOf(fields[i]);
+    while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
+    slots_[slot] = static_cast<uint8_t>(i + 1);
+  }
 }
 
 }  // namespace scan_report
