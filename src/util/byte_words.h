@@ -1,6 +1,6 @@
 // Scanning text eight bytes at a time, where it measured a gain: the reader's
 // string scan (turning it off made the 100,000-device run take a fifth more
-// CPU time) and its count of line ends.
+// CPU time).
 //
 // Each test gives a mask with the top bit set in the bytes that match. A
 // borrow can also flag a byte after a true match, never one before: the mask
@@ -39,16 +39,6 @@ constexpr uint64_t below(uint64_t word, unsigned char limit) {
 
 // Flags the bytes of 0x80 and above.
 constexpr uint64_t nonAscii(uint64_t word) { return word & kHigh; }
-
-// How many of the eight bytes equal `c`, exactly (no borrow crosses bytes).
-// The count is summed by a multiply, as a portable build has no population
-// count instruction and its library call is slow.
-constexpr int countEqual(uint64_t word, unsigned char c) {
-  constexpr uint64_t kLow7 = ~kHigh;
-  const uint64_t x = word ^ (kOnes * c);
-  const uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kHigh;
-  return 8 - static_cast<int>(((nonzero >> 7) * kOnes) >> 56);
-}
 
 // The position of the lowest flag of a nonzero mask.
 constexpr size_t firstFlagged(uint64_t mask) {

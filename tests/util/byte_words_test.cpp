@@ -27,7 +27,6 @@ TEST(ByteWords, AgreeWithBytewiseTestsForEveryPairOfBytes) {
             ++count;
             if (first == 8) first = i;
           }
-          ASSERT_EQ(countEqual(word, c), count) << a << " " << b << " " << at;
           ASSERT_EQ(equalTo(word, c) != 0, count != 0) << a << " " << b << " " << at;
           if (count != 0) {
             ASSERT_EQ(firstFlagged(equalTo(word, c)), first) << a << " " << b;
