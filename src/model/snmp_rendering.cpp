@@ -58,6 +58,20 @@ size_t decimalDigitCount(unsigned value) {
   return count;
 }
 
+// The length of the rendering of a number whose shortest digits are `digits`
+// many, the first at decimal exponent `x`.
+size_t renderedLength(size_t sign, size_t digits, int x) {
+  if (usesPlainNotation(x)) {
+    if (x < 0) return sign + 2 + static_cast<size_t>(-x - 1) + digits;  // "0." zeros digits
+    const size_t integerDigits = static_cast<size_t>(x) + 1;
+    return sign + (digits <= integerDigits ? integerDigits : digits + 1);
+  }
+  const size_t mantissa = digits > 1 ? digits + 1 : 1;
+  const unsigned absExponent = static_cast<unsigned>(std::abs(x));
+  const size_t exponentDigits = absExponent < 10 ? 2 : decimalDigitCount(absExponent);
+  return sign + mantissa + 2 + exponentDigits;  // "e" and the exponent's sign
+}
+
 }  // namespace
 
 size_t renderedNumberLength(double number) {
@@ -71,17 +85,28 @@ size_t renderedNumberLength(double number) {
     return sign + decimalDigitCount(static_cast<unsigned>(magnitude));
   }
   const ShortestDecimal decimal = shortestDecimal(number);
-  const size_t digits = static_cast<size_t>(decimal.digitCount);
-  const int x = decimal.exponent;
-  if (usesPlainNotation(x)) {
-    if (x < 0) return sign + 2 + static_cast<size_t>(-x - 1) + digits;  // "0." zeros digits
-    const size_t integerDigits = static_cast<size_t>(x) + 1;
-    return sign + (digits <= integerDigits ? integerDigits : digits + 1);
+  return renderedLength(sign, static_cast<size_t>(decimal.digitCount), decimal.exponent);
+}
+
+bool renderedLiteralLength(const NumberLiteral& literal, size_t& length) {
+  // Fifteen digits tell doubles apart, and 10^+-300 keeps clear of the range
+  // where doubles lose precision or run out.
+  constexpr int kDistinctDigits = 15;
+  constexpr int64_t kSafeExponent = 300;
+  if (literal.truncated || literal.digits > kDistinctDigits || literal.mantissa == 0) return false;
+  uint64_t mantissa = literal.mantissa;
+  int digits = literal.digits;
+  int64_t exponent = literal.exponent10;
+  while (mantissa % 10 == 0) {
+    mantissa /= 10;
+    --digits;
+    ++exponent;
   }
-  const size_t mantissa = digits > 1 ? digits + 1 : 1;
-  const unsigned absExponent = static_cast<unsigned>(std::abs(x));
-  const size_t exponentDigits = absExponent < 10 ? 2 : decimalDigitCount(absExponent);
-  return sign + mantissa + 2 + exponentDigits;  // "e" and the exponent's sign
+  const int64_t x = exponent + digits - 1;
+  if (x < -kSafeExponent || x > kSafeExponent) return false;
+  length =
+      renderedLength(literal.negative ? 1 : 0, static_cast<size_t>(digits), static_cast<int>(x));
+  return true;
 }
 
 std::string renderNumber(double number) {

@@ -18,11 +18,20 @@
 #include <cstddef>
 #include <string>
 
+#include "model/json_number.h"
+
 namespace scan_report {
 
 // Bytes of the rendering of one number, and the rendering itself (the latter
 // is what the length is checked against).
 size_t renderedNumberLength(double number);
 std::string renderNumber(double number);
+
+// renderedNumberLength of the double `literal` reads as, worked out from the
+// literal's own digits without converting it: a literal of at most 15
+// significant digits is the shortest text of its double (no two such decimals
+// share a double). False, with `length` unset, for a longer literal or one
+// near the ends of the double range, where only the double can tell.
+bool renderedLiteralLength(const NumberLiteral& literal, size_t& length);
 
 }  // namespace scan_report

@@ -105,6 +105,11 @@ bool SnmpValueReader::string(JsonCursor& cursor) {
 }
 
 bool SnmpValueReader::number(const NumberLiteral& literal) {
+  size_t length;
+  if (renderedLiteralLength(literal, length)) {
+    complete(length, false);
+    return true;
+  }
   double number;
   if (!toDouble(literal, number)) {
     const std::string text(literal.begin, std::min<size_t>(literal.end - literal.begin, 40));

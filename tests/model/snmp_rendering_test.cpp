@@ -71,5 +71,60 @@ TEST(RenderNumber, LengthAgreesWithRendering) {
   }
 }
 
+// The length read off a literal's digits must be the length of its double's
+// rendering, for every literal it answers for; and it must answer for the
+// literals SNMP data is full of.
+TEST(RenderNumber, LiteralLengthAgreesWithTheDoublesRendering) {
+  std::mt19937_64 random(2026);
+  auto digits = [&](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text.push_back(static_cast<char>('0' + random() % 10));
+    return text;
+  };
+  std::vector<std::string> literals = {"0.27",     "67.2",   "258322412", "-0.5",      "1e6",
+                                       "1000000",  "0.0001", "0.00001",   "120.500",   "1.5e300",
+                                       "1e-300",   "9e301",  "-1e-301",   "0.1e-299",  "100e298",
+                                       "123456.7", "0.0",    "-0",        "999999.99", "1E+2"};
+  for (int i = 0; i < 50000; ++i) {
+    // A whole part without leading zeros, an optional fraction and exponent.
+    std::string text = random() % 4 == 0 ? "-" : "";
+    if (random() % 5 == 0) {
+      text.push_back('0');
+    } else {
+      text.push_back(static_cast<char>('1' + random() % 9));
+      text.append(digits(static_cast<int>(random() % 12)));
+    }
+    if (random() % 2) text.append(".").append(digits(1 + static_cast<int>(random() % 8)));
+    if (random() % 3 == 0) {
+      text.append(random() % 2 ? "e" : "E-").append(std::to_string(random() % 320));
+    }
+    literals.push_back(text);
+  }
+  int answered = 0;
+  for (const std::string& text : literals) {
+    const char* p = text.data();
+    NumberLiteral literal;
+    ASSERT_TRUE(scanNumber(p, text.data() + text.size(), literal)) << text;
+    double number;
+    size_t length = 0;
+    if (!toDouble(literal, number)) {
+      EXPECT_FALSE(renderedLiteralLength(literal, length)) << text;  // the reader refuses it
+      continue;
+    }
+    if (!renderedLiteralLength(literal, length)) continue;
+    ++answered;
+    EXPECT_EQ(length, renderNumber(number).size())
+        << text << " renders as " << renderNumber(number);
+  }
+  EXPECT_GT(answered, 30000);
+  for (const char* common : {"0.27", "67.2", "258322412", "-0.5", "120.500"}) {
+    const char* p = common;
+    NumberLiteral literal;
+    ASSERT_TRUE(scanNumber(p, common + std::string_view(common).size(), literal));
+    size_t length = 0;
+    EXPECT_TRUE(renderedLiteralLength(literal, length)) << common;
+  }
+}
+
 }  // namespace
 }  // namespace scan_report
