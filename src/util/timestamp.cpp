@@ -284,6 +284,12 @@ std::string formatTimestamp(std::string_view timestamp) {
 void appendFormattedTimestamp(std::string& out, std::string_view timestamp) {
   if (timestamp.empty()) return;
   ClockReading r;
+  if (readCommonForm(timestamp, r)) {
+    // The common form is the printed one but for its 'T' and 'Z'.
+    out.append(timestamp.substr(0, 10)).push_back(' ');
+    out.append(timestamp.substr(11, 8));
+    return;
+  }
   if (!readTimestamp(timestamp, r)) {
     out.append(timestamp);
     return;
