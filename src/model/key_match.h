@@ -12,6 +12,8 @@
 #include <span>
 #include <string_view>
 
+#include "util/byte_words.h"
+
 namespace scan_report {
 
 // True when `key` equals the field name `field` under simple case folding.
@@ -37,7 +39,7 @@ class KeyMatcher {
       for (size_t slot = slotOf(key);; slot = (slot + 1) % kSlots) {
         const uint8_t entry = slots_[slot];
         if (entry == 0) break;
-        if (fields_[entry - 1] == key) return entry - 1;
+        if (byte_words::sameText(fields_[entry - 1], key)) return entry - 1;
       }
     }
     for (size_t i = 0; i < fields_.size(); ++i) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace scan_report::byte_words {
 
@@ -43,6 +44,30 @@ constexpr uint64_t nonAscii(uint64_t word) { return word & kHigh; }
 // The position of the lowest flag of a nonzero mask.
 constexpr size_t firstFlagged(uint64_t mask) {
   return static_cast<size_t>(std::countr_zero(mask)) / 8;
+}
+
+// Whether two texts are equal. Keys and field names are short: up to 16
+// bytes they are compared in two overlapping loads from each end, where a
+// library call cost more than the comparison (matching a file's keys made it
+// about a twentieth of a run).
+inline bool sameText(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  const auto same = [p, q]<typename Word>(size_t at, Word) {
+    Word x, y;
+    std::memcpy(&x, p + at, sizeof x);
+    std::memcpy(&y, q + at, sizeof y);
+    return x == y;
+  };
+  if (n > 16) return std::memcmp(p, q, n) == 0;
+  if (n >= 8) return same(0, uint64_t{}) && same(n - 8, uint64_t{});
+  if (n >= 4) return same(0, uint32_t{}) && same(n - 4, uint32_t{});
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] != q[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace scan_report::byte_words

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "util/byte_words.h"
 #include "util/prefetch.h"
 #include "util/text_hash.h"
 
@@ -119,7 +120,7 @@ class HashIndex {
   template <typename KeyOf>
   uint32_t scan(std::string_view key, const KeyOf& keyOf) const {
     for (uint32_t entry = 0; entry < used_; ++entry) {
-      if (keyOf(entry) == key) return entry;
+      if (byte_words::sameText(keyOf(entry), key)) return entry;
     }
     return kNotFound;
   }
@@ -130,7 +131,9 @@ class HashIndex {
     const size_t mask = slots_.size() - 1;
     size_t i = hash & mask;
     for (; slots_[i].entryPlusOne != 0; i = (i + 1) & mask) {
-      if (slots_[i].hash == hash && keyOf(slots_[i].entryPlusOne - 1) == key) break;
+      if (slots_[i].hash == hash && byte_words::sameText(keyOf(slots_[i].entryPlusOne - 1), key)) {
+        break;
+      }
     }
     return i;
   }

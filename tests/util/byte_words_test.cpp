@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace scan_report::byte_words {
 namespace {
@@ -42,6 +43,23 @@ TEST(ByteWords, AgreeWithBytewiseTestsForEveryPairOfBytes) {
           ASSERT_EQ(firstFlagged(below20), firstBelow) << a << " " << b;
         }
       }
+    }
+  }
+}
+
+// Every length around the loads' sizes, with one byte changed at every
+// position, or a length one short.
+TEST(ByteWords, SameTextAgreesWithComparingBytes) {
+  for (size_t n = 0; n <= 40; ++n) {
+    const std::string a(n, 'k');
+    EXPECT_TRUE(sameText(a, std::string(n, 'k'))) << n;
+    if (n > 0) {
+      EXPECT_FALSE(sameText(a, a.substr(1))) << n;
+    }
+    for (size_t at = 0; at < n; ++at) {
+      std::string b = a;
+      b[at] = static_cast<char>(0x80 | at);
+      EXPECT_FALSE(sameText(a, b)) << n << " " << at;
     }
   }
 }
