@@ -9,8 +9,8 @@
 //   implicitly, compares like one, and views storage that its owner keeps
 //   alive. A PackedList<T> likewise is a std::span<const T>.
 // - Lengths are below 2^32: the reader refuses a longer text or list, and a
-//   merged list is never longer than the lists it comes from together. Building
-//   a longer one is a bug (asserted).
+//   merged list is built through a HashIndex, which holds fewer entries than
+//   that. Building a longer one is a bug (asserted).
 // - The default value is empty and all zero bits.
 #pragma once
 
