@@ -93,7 +93,11 @@ bool renderedLiteralLength(const NumberLiteral& literal, size_t& length) {
   // where doubles lose precision or run out.
   constexpr int kDistinctDigits = 15;
   constexpr int64_t kSafeExponent = 300;
-  if (literal.truncated || literal.digits > kDistinctDigits || literal.mantissa == 0) return false;
+  if (literal.mantissa == 0) {  // a zero of either sign: "0" or "-0"
+    length = literal.negative ? 2 : 1;
+    return true;
+  }
+  if (literal.truncated || literal.digits > kDistinctDigits) return false;
   uint64_t mantissa = literal.mantissa;
   int digits = literal.digits;
   int64_t exponent = literal.exponent10;

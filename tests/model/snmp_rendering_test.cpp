@@ -117,7 +117,7 @@ TEST(RenderNumber, LiteralLengthAgreesWithTheDoublesRendering) {
         << text << " renders as " << renderNumber(number);
   }
   EXPECT_GT(answered, 30000);
-  for (const char* common : {"0.27", "67.2", "258322412", "-0.5", "120.500"}) {
+  for (const char* common : {"0.27", "67.2", "258322412", "-0.5", "120.500", "0", "-0.0e5"}) {
     const char* p = common;
     NumberLiteral literal;
     ASSERT_TRUE(scanNumber(p, common + std::string_view(common).size(), literal));
