@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "dedup/deduplicate.h"
@@ -47,12 +48,16 @@ std::string_view getConfidenceRange(int64_t score) {
 DeviceCounts countDevices(const DeviceMap& deviceMap) {
   DeviceCounts counts;
   counts.mostScanned.reserve(kTopDevicesKept + 1);
-  // Every count here is the same in any order, so the walk follows the
-  // records' places in memory, not the map's address order: on a million
-  // devices the cache misses of the address order cost about 0.3 s, sorting
-  // the pointers a tenth of that.
+  // Nothing here depends on the order of the walk, so it follows the records'
+  // places in memory, not the map's address order: on a million devices the
+  // cache misses of the address order cost about 0.3 s, sorting the pointers a
+  // tenth of that. Rankings break ties by name or address; of the times seen
+  // at one instant but written in other offsets, the device with the smaller
+  // PrimaryIP (unique in the map) gives the one kept, as it would first in
+  // address order.
   std::vector<const Device*> inMemoryOrder(deviceMap.devices().begin(), deviceMap.devices().end());
   std::sort(inMemoryOrder.begin(), inMemoryOrder.end(), std::less<const Device*>());
+  std::string_view earliestIP, latestIP;
   walkDevices(inMemoryOrder, [&](const Device& device) {
     ++counts.total;
     const VendorKey vendor = vendorOrUnknown(device);
@@ -66,12 +71,17 @@ DeviceCounts countDevices(const DeviceMap& deviceMap) {
 
     const PointInTime firstSeen = parseTimestamp(device.FirstSeen);
     if (!firstSeen.isZero() &&
-        (counts.earliestSeen.isZero() || firstSeen.before(counts.earliestSeen))) {
+        (counts.earliestSeen.isZero() || firstSeen.before(counts.earliestSeen) ||
+         (!counts.earliestSeen.before(firstSeen) && device.PrimaryIP < earliestIP))) {
       counts.earliestSeen = firstSeen;
+      earliestIP = device.PrimaryIP;
     }
     const PointInTime lastSeen = parseTimestamp(device.LastSeen);
-    if (!lastSeen.isZero() && (counts.latestSeen.isZero() || lastSeen.after(counts.latestSeen))) {
+    if (!lastSeen.isZero() &&
+        (counts.latestSeen.isZero() || lastSeen.after(counts.latestSeen) ||
+         (!counts.latestSeen.after(lastSeen) && device.PrimaryIP < latestIP))) {
       counts.latestSeen = lastSeen;
+      latestIP = device.PrimaryIP;
     }
     return true;
   });

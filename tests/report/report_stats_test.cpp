@@ -76,6 +76,24 @@ TEST(GenerateStats, KeepsTheTwentyMostScannedWithTiesByIp) {
                       "1 10.0.1.1 10.0.1.1 unknown",   "1 10.0.1.22 host22 unknown"}));
 }
 
+// The ends of the discovery period keep the offset they were written in, so of
+// times at one instant the device first in address order must give it, however
+// the records lie in the file.
+TEST(CountDevices, EqualInstantsInOtherOffsetsGoToTheSmallestAddress) {
+  const std::string json = R"({"devices": {
+    "c": {"primary_ip": "10.0.0.3", "sys_name": "c",
+          "first_seen": "2024-01-01T12:00:00+02:00", "last_seen": "2024-02-01T12:00:00+02:00"},
+    "a": {"primary_ip": "10.0.0.1", "sys_name": "a",
+          "first_seen": "2024-01-01T10:00:00Z", "last_seen": "2024-02-01T10:00:00Z"},
+    "b": {"primary_ip": "10.0.0.2", "sys_name": "b",
+          "first_seen": "2024-01-01T09:00:00-01:00", "last_seen": "2024-02-01T09:00:00-01:00"}}})";
+  const auto generator = loadText(json, "ties.json");
+  const DeviceMap map = deduplicateDevices(generator);
+  const DeviceCounts counts = countDevices(map);
+  EXPECT_EQ(counts.earliestSeen.offsetSeconds, 0);
+  EXPECT_EQ(counts.latestSeen.offsetSeconds, 0);
+}
+
 TEST(GenerateStats, EmptyDatabaseGivesZerosAndNoRows) {
   const ReportStats stats = GenerateStats(deduplicateDevices(loadText("null", "null.json")));
   EXPECT_EQ(stats.TotalDevices, 0);
