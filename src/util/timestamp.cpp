@@ -214,12 +214,16 @@ bool readCommonForm(std::string_view text, ClockReading& r) {
   return true;
 }
 
-bool readTimestamp(std::string_view text, ClockReading& r) {
-  if (readCommonForm(text, r)) return true;
+// Every readable form but the common one.
+bool readOtherForms(std::string_view text, ClockReading& r) {
   // The shortest readable text is "YYYY-MM-DD h:mm:ss" or "YYYY-MM-DDTh:mm:ssZ".
   if (text.size() < 18) return false;
   if (text[10] == 'T') return readZonedForm(text, r);
   return readBlankSeparatedForm(text, r);
+}
+
+bool readTimestamp(std::string_view text, ClockReading& r) {
+  return readCommonForm(text, r) || readOtherForms(text, r);
 }
 
 void appendDigits(std::string& out, int64_t value, int width) {
@@ -290,7 +294,7 @@ void appendFormattedTimestamp(std::string& out, std::string_view timestamp) {
     out.append(timestamp.substr(11, 8));
     return;
   }
-  if (!readTimestamp(timestamp, r)) {
+  if (!readOtherForms(timestamp, r)) {
     out.append(timestamp);
     return;
   }
