@@ -88,14 +88,11 @@ bool keyLess(const SortKey& a, const SortKey& b) {
   return orderOf(a) < orderOf(b);
 }
 
-template <typename T>
-using Table = std::vector<T>;
-
 // Sorts the candidates by PrimaryIP and keeps, of those sharing one, the last.
-Table<const Device*> keyByPrimaryIP(Table<SortKey>& keys) {
+std::vector<const Device*> keyByPrimaryIP(std::vector<SortKey>& keys) {
   std::sort(keys.begin(), keys.end(),
             [](const SortKey& a, const SortKey& b) { return keyLess(a, b); });
-  Table<const Device*> devices;
+  std::vector<const Device*> devices;
   devices.reserve(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i + 1 < keys.size() && samePrimaryIP(keys[i], keys[i + 1])) continue;
@@ -138,10 +135,10 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
   // record i - 2 * kLookAhead's name is looked up, record i - kLookAhead's
   // name is trimmed and hashed and its table slot prefetched, record i's
   // texts are prefetched, and record i + kLookAhead itself.
-  Table<SortKey> keys;
+  std::vector<SortKey> keys;
   keys.reserve(recordCount);
-  Table<Group> groups;
-  Table<uint32_t> nextInGroup;
+  std::vector<Group> groups;
+  std::vector<uint32_t> nextInGroup;
   TextIndex groupIndex;
   const auto nameOf = [&groups](uint32_t group) { return groups[group].name; };
   PendingName pending[kLookAhead];
