@@ -53,11 +53,7 @@ class Arena {
   // Copies `text` into the arena and returns a view of the copy.
   std::string_view copyText(std::string_view text) {
     if (text.empty()) return {};
-    // Texts need no alignment: the common case is a bump of the pointer.
-    if (text.size() > remaining_) grow(text.size());
-    char* p = next_;
-    next_ += text.size();
-    remaining_ -= text.size();
+    char* p = static_cast<char*>(allocate(text.size(), 1));
     std::memcpy(p, text.data(), text.size());
     return {p, text.size()};
   }
