@@ -30,8 +30,9 @@ std::string renderNumber(double number);
 // renderedNumberLength of the double `literal` reads as, worked out from the
 // literal's own digits without converting it: a zero is "0" or "-0", and a
 // literal of at most 15 significant digits is the shortest text of its double
-// (no two such decimals share a double). False, with `length` unset, for a longer literal or one
-// near the ends of the double range, where only the double can tell.
+// (no two such decimals share a double). False, with `length` unset, for a
+// longer literal or one near the ends of the double range, where only the
+// double can tell.
 bool renderedLiteralLength(const NumberLiteral& literal, size_t& length);
 
 }  // namespace scan_report
