@@ -20,7 +20,7 @@
 #include "export/html_report.h"
 #include "export/json_export.h"
 #include "model/loader.h"
-#include "report/changes.h"
+#include "report/changes_block.h"
 #include "report/report_sections.h"
 #include "util/command_line.h"
 #include "util/format.h"

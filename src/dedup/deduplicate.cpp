@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "dedup/device_accumulator.h"
+#include "model/device_rules.h"
 #include "util/hash_index.h"
 #include "util/prefetch.h"
-#include "util/text.h"
 #include "util/timestamp.h"
 
 namespace scan_report {
@@ -169,7 +169,7 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
     if (i >= kLookAhead && i - kLookAhead < recordCount) {
       const size_t r = i - kLookAhead;
       const Device& device = *records[r].device;
-      const std::string_view name = trimWhiteSpace(device.SysName);
+      const std::string_view name = identityName(device);
       uint32_t hash = 0;
       if (name.empty()) {
         keys.push_back(sortKeyOf(device, r));

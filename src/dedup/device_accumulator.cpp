@@ -6,7 +6,7 @@
 #include <new>
 #include <span>
 
-#include "util/device_rules.h"
+#include "model/device_rules.h"
 
 namespace scan_report {
 

@@ -8,7 +8,7 @@ namespace scan_report {
 
 std::optional<Error> DeviceCsvWriter::writeHeader() {
   record_.clear();
-  for (std::string_view name : kDeviceCsvColumns) record_.addField(name);
+  for (const ColumnInfo& column : kDeviceColumns) record_.addField(column.csvName);
   if (!sink_.write(record_.finish())) {
     return Error::wrap("error writing CSV header: ", *sink_.error());
   }

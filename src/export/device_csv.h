@@ -1,19 +1,17 @@
 // The CSV layout of the deduplicated devices: a header record, then one record
 // of 16 fields per device, written to a OutputSink (a file or a string).
 //
-// Columns, in order: Primary_IP, All_IPs (joined with ";"), Vendor,
-// Device_Type, Model, Serial_Number, System_Name (as stored, not trimmed),
-// System_Description (cleaned by cleanString), First_Seen and Last_Seen (as
-// formatTimestamp prints them), Scan_Count, Confidence_Score, Detection_Method,
-// SNMP_Enabled ("true" or "false" by isSNMPEnabled), MAC_Addresses (joined with
-// ";"), Interface_Count. Texts are written as stored otherwise: an empty vendor
+// Columns, in the order and with the header names of kDeviceColumns
+// (model/device_columns.h): lists are joined with ";", System_Name is as
+// stored (not trimmed), System_Description cleaned by cleanString, First_Seen
+// and Last_Seen as formatTimestamp prints them, SNMP_Enabled "true" or "false"
+// by isSNMPEnabled. Texts are written as stored otherwise: an empty vendor
 // stays empty. Quoting and separators are csv_writer.h's.
 //
 // Records are built one at a time in buffers that are reused, and handed to
 // the sink before the next device is looked at; nothing holds all the rows.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -24,29 +22,13 @@
 #include "export/csv_writer.h"
 #include "export/output_sink.h"
 #include "model/device.h"
-#include "util/device_rules.h"
+#include "model/device_columns.h"
+#include "model/device_rules.h"
 #include "util/error.h"
 #include "util/text.h"
 #include "util/timestamp.h"
 
 namespace scan_report {
-
-inline constexpr std::array<std::string_view, 16> kDeviceCsvColumns = {"Primary_IP",
-                                                                       "All_IPs",
-                                                                       "Vendor",
-                                                                       "Device_Type",
-                                                                       "Model",
-                                                                       "Serial_Number",
-                                                                       "System_Name",
-                                                                       "System_Description",
-                                                                       "First_Seen",
-                                                                       "Last_Seen",
-                                                                       "Scan_Count",
-                                                                       "Confidence_Score",
-                                                                       "Detection_Method",
-                                                                       "SNMP_Enabled",
-                                                                       "MAC_Addresses",
-                                                                       "Interface_Count"};
 
 // Calls `field` once for each of the 16 columns of `device`, in column order,
 // with the value the CSV holds before quoting: a std::string_view for texts, an

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "util/device_rules.h"
+#include "model/device_columns.h"
+#include "model/device_rules.h"
 #include "util/timestamp.h"
 
 namespace scan_report {
@@ -24,30 +25,33 @@ void writeTime(JsonWriter& json, std::string_view timestamp, std::string& scratc
   }
 }
 
+std::string_view nameOf(DeviceColumn column) { return columnInfo(column).jsonKey; }
+
 }  // namespace
 
 void writeDeviceJson(JsonWriter& json, const Device& device, std::string& scratch) {
   json.beginObject();
-  json.member("primary_ip", device.PrimaryIP);
-  json.key("all_ips");
+  json.member(nameOf(DeviceColumn::kPrimaryIP), device.PrimaryIP);
+  json.key(nameOf(DeviceColumn::kAllIPs));
   writeTexts(json, device.AllIPs);
-  json.member("vendor", device.Vendor);
-  json.member("device_type", device.DeviceType);
-  json.member("model", device.Model);
-  json.member("serial_number", device.SerialNumber);
-  json.member("system_name", device.SysName);
-  json.member("system_description", device.SysDescr);
-  json.key("first_seen");
+  json.member(nameOf(DeviceColumn::kVendor), device.Vendor);
+  json.member(nameOf(DeviceColumn::kDeviceType), device.DeviceType);
+  json.member(nameOf(DeviceColumn::kModel), device.Model);
+  json.member(nameOf(DeviceColumn::kSerialNumber), device.SerialNumber);
+  json.member(nameOf(DeviceColumn::kSystemName), device.SysName);
+  json.member(nameOf(DeviceColumn::kSystemDescription), device.SysDescr);
+  json.key(nameOf(DeviceColumn::kFirstSeen));
   writeTime(json, device.FirstSeen, scratch);
-  json.key("last_seen");
+  json.key(nameOf(DeviceColumn::kLastSeen));
   writeTime(json, device.LastSeen, scratch);
-  json.member("scan_count", device.ScanCount);
-  json.member("confidence_score", device.ConfidenceScore);
-  json.member("detection_method", device.DetectionMethod);
-  json.member("snmp_enabled", isSNMPEnabled(device));
-  json.key("mac_addresses");
+  json.member(nameOf(DeviceColumn::kScanCount), device.ScanCount);
+  json.member(nameOf(DeviceColumn::kConfidenceScore), device.ConfidenceScore);
+  json.member(nameOf(DeviceColumn::kDetectionMethod), device.DetectionMethod);
+  json.member(nameOf(DeviceColumn::kSNMPEnabled), isSNMPEnabled(device));
+  json.key(nameOf(DeviceColumn::kMACAddresses));
   writeTexts(json, device.MACAddresses);
-  json.member("interface_count", static_cast<int64_t>(device.Interfaces.size()));
+  json.member(nameOf(DeviceColumn::kInterfaceCount),
+              static_cast<int64_t>(device.Interfaces.size()));
   json.endObject();
 }
 

@@ -1,11 +1,9 @@
 // One deduplicated device as a JSON object, the element of the JSON export's
 // "devices" (and of the comparison's device lists).
 //
-// Members, in order, named as the database names them: primary_ip, all_ips
-// (array), vendor, device_type, model, serial_number, system_name,
-// system_description, first_seen, last_seen, scan_count, confidence_score,
-// detection_method, snmp_enabled (boolean, by isSNMPEnabled), mac_addresses
-// (array), interface_count. They carry the CSV's sixteen values typed: texts
+// Members, in the order and with the JSON names of kDeviceColumns
+// (model/device_columns.h): all_ips and mac_addresses are arrays, snmp_enabled
+// a boolean (by isSNMPEnabled). They carry the CSV's sixteen values typed: texts
 // exactly as stored (neither trimmed nor cleaned, an empty vendor stays empty),
 // integers exact, the two times as RFC 3339 date-times in the offset they were
 // recorded in, or null when empty or unreadable.

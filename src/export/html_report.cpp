@@ -16,12 +16,14 @@
 #include "export/html_assets.h"
 #include "export/html_text.h"
 #include "export/svg_chart.h"
+#include "model/device_columns.h"
+#include "model/device_rules.h"
+#include "report/compared_fields.h"
 #include "report/infrastructure.h"
 #include "report/ranking.h"
 #include "report/report_lines.h"
 #include "report/report_stats.h"
 #include "report/scan_performance.h"
-#include "util/device_rules.h"
 #include "util/format.h"
 #include "util/path_base.h"
 #include "util/sha256.h"
@@ -34,10 +36,18 @@ namespace {
 // size, so the page is never held whole.
 constexpr size_t kPieceSize = 1 << 16;
 
-// How the page script sorts each of the CSV's columns.
-constexpr std::array<std::string_view, kDeviceCsvColumns.size()> kColumnKinds = {
-    "address", "address", "text",   "text",   "text", "text", "text", "text",
-    "text",    "text",    "number", "number", "text", "text", "text", "number"};
+// How the page script sorts a column: the name of its kind, as data-kind.
+std::string_view kindName(ColumnKind kind) {
+  switch (kind) {
+    case ColumnKind::kAddress:
+      return "address";
+    case ColumnKind::kNumber:
+      return "number";
+    case ColumnKind::kText:
+      break;
+  }
+  return "text";
+}
 
 std::string cspSource(std::string_view text) {
   return "'sha256-" + base64Encode(sha256(text)) + "'";
@@ -165,10 +175,8 @@ void appendConfidence(std::string& out, const ReportStats& stats) {
   openSection(out, "confidence", "Confidence distribution");
   Chart chart{"chart-confidence", "Confidence distribution", "No devices.", {}, stats.TotalDevices};
   if (stats.TotalDevices > 0) {
-    for (std::string_view label : {kHighConfidence, kMediumConfidence, kLowConfidence}) {
-      const auto found = stats.ConfidenceDistribution.find(label);
-      const int64_t count = found == stats.ConfidenceDistribution.end() ? 0 : found->second;
-      chart.entries.push_back({std::string(label), count});
+    for (const ConfidenceRange& range : kConfidenceRanges) {
+      chart.entries.push_back({std::string(range.label), countInRange(stats, range)});
     }
   }
   out.append("<figure>");
@@ -195,7 +203,7 @@ void appendMostScanned(std::string& out, const ReportStats& stats) {
     out.append("</td><td>");
     appendEscaped(out, row.IP);
     out.append("</td><td>");
-    appendEscaped(out, row.Hostname);
+    appendEscaped(out, row.Hostname());
     out.append("</td><td>");
     appendEscaped(out, row.Vendor);
     out.append("</td><td class=\"number\">");
@@ -373,7 +381,7 @@ void appendChangedDeviceCells(std::string& out, const Device& device) {
   out.append("<td>");
   appendEscaped(out, device.PrimaryIP);
   out.append("</td><td>");
-  appendEscaped(out, device.SysName.empty() ? device.PrimaryIP : device.SysName);
+  appendEscaped(out, displayName(device));
   out.append("</td><td>");
   appendEscaped(out, vendorOrUnknown(device).name);
   out.append("</td>");
@@ -416,9 +424,9 @@ void appendChanges(std::string& out, const DeviceChanges& changes, std::string_v
       out.append("<tr>");
       appendChangedDeviceCells(out, *pair.after);
       out.append("<td><ul class=\"field-changes\">");
-      for (DeviceField field : pair.fields) {
-        out.append("<li><code>").append(deviceFieldName(field)).append("</code>: ");
-        appendEscaped(out, fieldChangeText(field, *pair.before, *pair.after));
+      for (const ComparedField* field : pair.fields) {
+        out.append("<li><code>").append(field->name()).append("</code>: ");
+        appendEscaped(out, fieldChangeText(*field, *pair.before, *pair.after));
         out.append("</li>");
       }
       out.append("</ul></td></tr>\n");
@@ -430,11 +438,11 @@ void appendChanges(std::string& out, const DeviceChanges& changes, std::string_v
 
 void appendTableHead(std::string& out, bool forScript) {
   out.append("<thead><tr>");
-  for (size_t i = 0; i < kDeviceCsvColumns.size(); ++i) {
+  for (const ColumnInfo& column : kDeviceColumns) {
     out.append("<th");
-    if (forScript) out.append(" data-kind=\"").append(kColumnKinds[i]).append("\"");
-    if (kColumnKinds[i] == "number") out.append(" class=\"number\"");
-    out.append(">").append(kDeviceCsvColumns[i]).append("</th>");
+    if (forScript) out.append(" data-kind=\"").append(kindName(column.kind)).append("\"");
+    if (column.kind == ColumnKind::kNumber) out.append(" class=\"number\"");
+    out.append(">").append(column.csvName).append("</th>");
   }
   out.append("</tr></thead>");
 }

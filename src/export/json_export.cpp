@@ -120,14 +120,8 @@ class DocumentWriter {
 
     json_.key("confidence");
     json_.beginObject();
-    const struct {
-      std::string_view name;
-      std::string_view label;
-    } ranges[] = {
-        {"high", kHighConfidence}, {"medium", kMediumConfidence}, {"low", kLowConfidence}};
-    for (const auto& range : ranges) {
-      const auto found = stats.ConfidenceDistribution.find(range.label);
-      json_.member(range.name, found == stats.ConfidenceDistribution.end() ? 0 : found->second);
+    for (const ConfidenceRange& range : kConfidenceRanges) {
+      json_.member(range.key, countInRange(stats, range));
     }
     json_.endObject();
 
@@ -263,7 +257,7 @@ class DocumentWriter {
       writeDeviceJson(json_, *pair.after, scratch_);
       json_.key("fields");
       json_.beginArray();
-      for (DeviceField field : pair.fields) json_.string(deviceFieldName(field));
+      for (const ComparedField* field : pair.fields) json_.string(field->name());
       json_.endArray();
       json_.endObject();
     }

@@ -1,61 +1,14 @@
 #include "report/changes.h"
 
-#include <algorithm>
 #include <span>
-#include <string>
 
-#include "report/report_sections.h"
-#include "util/device_rules.h"
-#include "util/format.h"
+#include "model/device_rules.h"
 #include "util/hash_index.h"
-#include "util/path_base.h"
-#include "util/text.h"
 
 namespace scan_report {
 namespace {
 
 constexpr size_t kUnmatched = static_cast<size_t>(-1);
-
-std::vector<std::string_view> sortedSet(std::span<const PackedText> items) {
-  std::vector<std::string_view> set(items.begin(), items.end());
-  std::sort(set.begin(), set.end());
-  set.erase(std::unique(set.begin(), set.end()), set.end());
-  return set;
-}
-
-bool sameSet(std::span<const PackedText> a, std::span<const PackedText> b) {
-  // Most lists are equal element by element; only the rest need sorting.
-  if (std::equal(a.begin(), a.end(), b.begin(), b.end())) return true;
-  return sortedSet(a) == sortedSet(b);
-}
-
-bool fieldDiffers(DeviceField field, const Device& a, const Device& b) {
-  switch (field) {
-    case DeviceField::kPrimaryIP:
-      return a.PrimaryIP != b.PrimaryIP;
-    case DeviceField::kAllIPs:
-      return !sameSet(a.AllIPs, b.AllIPs);
-    case DeviceField::kVendor:
-      return a.Vendor != b.Vendor;
-    case DeviceField::kDeviceType:
-      return a.DeviceType != b.DeviceType;
-    case DeviceField::kModel:
-      return a.Model != b.Model;
-    case DeviceField::kSerialNumber:
-      return a.SerialNumber != b.SerialNumber;
-    case DeviceField::kSystemName:
-      return a.SysName != b.SysName;
-    case DeviceField::kSystemDescription:
-      return a.SysDescr != b.SysDescr;
-    case DeviceField::kMACAddresses:
-      return !sameSet(a.MACAddresses, b.MACAddresses);
-    case DeviceField::kInterfaceCount:
-      return a.Interfaces.size() != b.Interfaces.size();
-    case DeviceField::kSNMPEnabled:
-      return isSNMPEnabled(a) != isSNMPEnabled(b);
-  }
-  return false;
-}
 
 // The OLD devices known under a text (a name, a MAC address, an address), for
 // lookups by the NEW devices. Texts are numbered by a TextIndex (no allocation
@@ -136,11 +89,11 @@ class Matching {
   void byName() {
     Candidates oldByName(before_.size());
     for (size_t i = 0; i < before_.size(); ++i) {
-      const std::string_view name = trimWhiteSpace(before_[i]->SysName);
+      const std::string_view name = identityName(*before_[i]);
       if (!name.empty()) oldByName.add(name, i);
     }
     for (size_t j = 0; j < after_.size(); ++j) {
-      const std::string_view name = trimWhiteSpace(after_[j]->SysName);
+      const std::string_view name = identityName(*after_[j]);
       if (!name.empty()) match(oldByName.firstUnmatched(name, oldMatched_), j);
     }
   }
@@ -189,8 +142,8 @@ class Matching {
         continue;
       }
       ChangedDevice pair{before_[matchOfNew_[j]], after_[j], {}};
-      for (DeviceField field : kComparedFields) {
-        if (fieldDiffers(field, *pair.before, *pair.after)) pair.fields.push_back(field);
+      for (const ComparedField& field : kComparedFields) {
+        if (fieldDiffers(field, *pair.before, *pair.after)) pair.fields.push_back(&field);
       }
       if (pair.fields.empty()) {
         ++changes.unchanged;
@@ -217,95 +170,7 @@ class Matching {
   std::vector<size_t> matchOfNew_;
 };
 
-// "     <ip> <host> <vendor>" with the scanned-devices block's widths and cut.
-void printDeviceLine(const Device& device, Writer& out) {
-  const std::string_view host = device.SysName.empty() ? device.PrimaryIP : device.SysName;
-  std::string line("     ");
-  appendPadded(line, device.PrimaryIP, 15, /*leftAlign=*/true);
-  line.push_back(' ');
-  appendPadded(line, shortenHostname(host), kHostnameWidth, /*leftAlign=*/true);
-  line.push_back(' ');
-  line.append(vendorOrUnknown(device).name).push_back('\n');
-  out.print(line);
-}
-
-void appendQuoted(std::string& out, std::string_view text) {
-  out.push_back('"');
-  out.append(text);
-  out.push_back('"');
-}
-
-// The members of `items` that `set` (sorted) lacks, in `items`' order, each
-// once, joined with ", ".
-std::string missingFrom(std::span<const PackedText> items,
-                        const std::vector<std::string_view>& set) {
-  std::string listed;
-  std::vector<std::string_view> seen;
-  for (std::string_view item : items) {
-    if (std::binary_search(set.begin(), set.end(), item)) continue;
-    if (std::find(seen.begin(), seen.end(), item) != seen.end()) continue;
-    seen.push_back(item);
-    if (!listed.empty()) listed.append(", ");
-    listed.append(item);
-  }
-  return listed;
-}
-
-// "added a, b; removed c": the members of `after` missing from `before` in
-// `after`'s order, then those of `before` missing from `after`.
-void appendSetChange(std::string& out, std::span<const PackedText> before,
-                     std::span<const PackedText> after) {
-  const std::string added = missingFrom(after, sortedSet(before));
-  const std::string removed = missingFrom(before, sortedSet(after));
-  if (!added.empty()) out.append("added ").append(added);
-  if (!added.empty() && !removed.empty()) out.append("; ");
-  if (!removed.empty()) out.append("removed ").append(removed);
-}
-
-void printFieldChange(DeviceField field, const Device& before, const Device& after, Writer& out) {
-  std::string line("       ");
-  line.append(deviceFieldName(field)).append(": ");
-  line.append(fieldChangeText(field, before, after)).push_back('\n');
-  out.print(line);
-}
-
-void printMore(size_t total, Writer& out) {
-  if (total <= kChangesShown) return;
-  std::string line("     ... and ");
-  appendInt(line, static_cast<int64_t>(total - kChangesShown));
-  line.append(" more\n");
-  out.print(line);
-}
-
 }  // namespace
-
-std::string_view deviceFieldName(DeviceField field) {
-  switch (field) {
-    case DeviceField::kPrimaryIP:
-      return "primary_ip";
-    case DeviceField::kAllIPs:
-      return "all_ips";
-    case DeviceField::kVendor:
-      return "vendor";
-    case DeviceField::kDeviceType:
-      return "device_type";
-    case DeviceField::kModel:
-      return "model";
-    case DeviceField::kSerialNumber:
-      return "serial_number";
-    case DeviceField::kSystemName:
-      return "system_name";
-    case DeviceField::kSystemDescription:
-      return "system_description";
-    case DeviceField::kMACAddresses:
-      return "mac_addresses";
-    case DeviceField::kInterfaceCount:
-      return "interface_count";
-    case DeviceField::kSNMPEnabled:
-      return "snmp_enabled";
-  }
-  return "";
-}
 
 DeviceChanges compareDevices(const DeviceMap& before, const DeviceMap& after) {
   Matching matching(before.devices(), after.devices());
@@ -313,93 +178,6 @@ DeviceChanges compareDevices(const DeviceMap& before, const DeviceMap& after) {
   matching.byMacAddress();
   matching.byPrimaryIP();
   return matching.result();
-}
-
-std::string fieldChangeText(DeviceField field, const Device& before, const Device& after) {
-  std::string line;
-  const auto texts = [&line](std::string_view a, std::string_view b) {
-    appendQuoted(line, a);
-    line.append(" → ");
-    appendQuoted(line, b);
-  };
-  switch (field) {
-    case DeviceField::kPrimaryIP:
-      texts(before.PrimaryIP, after.PrimaryIP);
-      break;
-    case DeviceField::kAllIPs:
-      appendSetChange(line, before.AllIPs, after.AllIPs);
-      break;
-    case DeviceField::kVendor:
-      texts(before.Vendor, after.Vendor);
-      break;
-    case DeviceField::kDeviceType:
-      texts(before.DeviceType, after.DeviceType);
-      break;
-    case DeviceField::kModel:
-      texts(before.Model, after.Model);
-      break;
-    case DeviceField::kSerialNumber:
-      texts(before.SerialNumber, after.SerialNumber);
-      break;
-    case DeviceField::kSystemName:
-      texts(before.SysName, after.SysName);
-      break;
-    case DeviceField::kSystemDescription:
-      texts(before.SysDescr, after.SysDescr);
-      break;
-    case DeviceField::kMACAddresses:
-      appendSetChange(line, before.MACAddresses, after.MACAddresses);
-      break;
-    case DeviceField::kInterfaceCount:
-      appendInt(line, static_cast<int64_t>(before.Interfaces.size()));
-      line.append(" → ");
-      appendInt(line, static_cast<int64_t>(after.Interfaces.size()));
-      break;
-    case DeviceField::kSNMPEnabled:
-      appendBool(line, isSNMPEnabled(before));
-      line.append(" → ");
-      appendBool(line, isSNMPEnabled(after));
-      break;
-  }
-  return line;
-}
-
-void printChanges(const DeviceChanges& changes, std::string_view oldPath, Writer& out) {
-  std::string line("🔀 CHANGES SINCE ");
-  line.append(pathBase(oldPath)).push_back('\n');
-  out.print(line);
-  line.assign("   New: ");
-  appendInt(line, static_cast<int64_t>(changes.added.size()));
-  line.append(", Gone: ");
-  appendInt(line, static_cast<int64_t>(changes.removed.size()));
-  line.append(", Changed: ");
-  appendInt(line, static_cast<int64_t>(changes.changed.size()));
-  line.append(", Unchanged: ");
-  appendInt(line, changes.unchanged);
-  line.push_back('\n');
-  out.print(line);
-
-  const auto printGroup = [&out](std::string_view heading,
-                                 const std::vector<const Device*>& devices) {
-    if (devices.empty()) return;
-    out.print(heading);
-    for (size_t i = 0; i < devices.size() && i < kChangesShown; ++i) {
-      printDeviceLine(*devices[i], out);
-    }
-    printMore(devices.size(), out);
-  };
-  printGroup("   New devices:\n", changes.added);
-  printGroup("   Gone devices:\n", changes.removed);
-  if (!changes.changed.empty()) {
-    out.print("   Changed devices:\n");
-    for (size_t i = 0; i < changes.changed.size() && i < kChangesShown; ++i) {
-      const ChangedDevice& pair = changes.changed[i];
-      printDeviceLine(*pair.after, out);
-      for (DeviceField field : pair.fields) printFieldChange(field, *pair.before, *pair.after, out);
-    }
-    printMore(changes.changed.size(), out);
-  }
-  out.print("\n");
 }
 
 }  // namespace scan_report

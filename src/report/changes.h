@@ -1,5 +1,5 @@
 // What changed between two scans: the devices of an older database matched to
-// those of a newer one, and the console block that lists the differences.
+// those of a newer one (changes_block.h prints the result).
 //
 // compareDevices matches the deduplicated devices of OLD and NEW. A pair is
 // the same device when, in this order of preference:
@@ -19,50 +19,21 @@
 // pair's lists.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "dedup/deduplicate.h"
 #include "model/device.h"
-#include "util/writer.h"
+#include "report/compared_fields.h"
 
 namespace scan_report {
 
-// The compared fields, named as the JSON export names a device's members.
-enum class DeviceField : uint8_t {
-  kPrimaryIP,
-  kAllIPs,
-  kVendor,
-  kDeviceType,
-  kModel,
-  kSerialNumber,
-  kSystemName,
-  kSystemDescription,
-  kMACAddresses,
-  kInterfaceCount,
-  kSNMPEnabled,
-};
-
-inline constexpr std::array<DeviceField, 11> kComparedFields = {
-    DeviceField::kPrimaryIP,    DeviceField::kAllIPs,
-    DeviceField::kVendor,       DeviceField::kDeviceType,
-    DeviceField::kModel,        DeviceField::kSerialNumber,
-    DeviceField::kSystemName,   DeviceField::kSystemDescription,
-    DeviceField::kMACAddresses, DeviceField::kInterfaceCount,
-    DeviceField::kSNMPEnabled};
-
-// "primary_ip", "all_ips", "vendor", "device_type", "model", "serial_number",
-// "system_name", "system_description", "mac_addresses", "interface_count",
-// "snmp_enabled".
-std::string_view deviceFieldName(DeviceField field);
-
 struct ChangedDevice {
-  const Device* before;             // the device in OLD
-  const Device* after;              // the device in NEW
-  std::vector<DeviceField> fields;  // the differing fields, in kComparedFields order
+  const Device* before;  // the device in OLD
+  const Device* after;   // the device in NEW
+  // The differing fields, pointing into kComparedFields, in its order.
+  std::vector<const ComparedField*> fields;
 };
 
 struct DeviceChanges {
@@ -73,24 +44,5 @@ struct DeviceChanges {
 };
 
 DeviceChanges compareDevices(const DeviceMap& before, const DeviceMap& after);
-
-// One changed field as the console block describes it, raw (the caller
-// escapes it for its output): "old → new" with texts in double quotes, counts
-// and booleans bare, and for a list "added a, b; removed c" (the members
-// gained in the new list's order, then those lost in the old list's order).
-std::string fieldChangeText(DeviceField field, const Device& before, const Device& after);
-
-// At most this many devices of each group are printed.
-inline constexpr size_t kChangesShown = 20;
-
-// The console block: the heading "🔀 CHANGES SINCE <base name of oldPath>", a
-// summary line with the four counts, then the new, the gone and the changed
-// devices (groups without devices left out), each device on one line (primary
-// IP, system name or else primary IP, vendor; the scanned-devices block's
-// columns and cuts) and, for a changed one, one indented line per changed
-// field: "old → new", texts in double quotes, or for a list the members added
-// and removed. At most kChangesShown devices a group, then "... and N more".
-// Ends with an empty line.
-void printChanges(const DeviceChanges& changes, std::string_view oldPath, Writer& out);
 
 }  // namespace scan_report

@@ -111,10 +111,8 @@ void printSubnetDistribution(const ReportStats& stats, Writer& out) {
 
 void printConfidenceDistribution(const ReportStats& stats, Writer& out) {
   out.print("📈 CONFIDENCE DISTRIBUTION\n");
-  for (std::string_view label : {kHighConfidence, kMediumConfidence, kLowConfidence}) {
-    const auto found = stats.ConfidenceDistribution.find(label);
-    const int64_t count = found == stats.ConfidenceDistribution.end() ? 0 : found->second;
-    printCountLine(label, 15, count, stats.TotalDevices, out);
+  for (const ConfidenceRange& range : kConfidenceRanges) {
+    printCountLine(range.label, 15, countInRange(stats, range), stats.TotalDevices, out);
   }
   out.print("\n");
 }
@@ -130,7 +128,7 @@ void printMostScannedDevices(const ReportStats& stats, Writer& out) {
     line.append(". ");
     appendPadded(line, row.IP, 15, /*leftAlign=*/true);
     line.push_back(' ');
-    appendPadded(line, shortenHostname(row.Hostname), kHostnameWidth, /*leftAlign=*/true);
+    appendPadded(line, shortenHostname(row.Hostname()), kHostnameWidth, /*leftAlign=*/true);
     line.push_back(' ');
     appendPadded(line, row.Vendor, 10, /*leftAlign=*/true);
     line.append(" (");

@@ -8,8 +8,8 @@
 
 #include "dedup/deduplicate.h"
 #include "dedup/map_walk.h"
+#include "model/device_rules.h"
 #include "report/subnet_counts.h"
-#include "util/device_rules.h"
 #include "util/timestamp.h"
 
 namespace scan_report {
@@ -23,15 +23,6 @@ bool scannedMoreOften(const Device* a, const Device* b) {
   return a->PrimaryIP < b->PrimaryIP;
 }
 
-// The confidence range of a score as an index into kRangeLabels.
-constexpr std::array<std::string_view, 3> kRangeLabels = {kHighConfidence, kMediumConfidence,
-                                                          kLowConfidence};
-size_t confidenceRangeIndex(int64_t score) {
-  if (score >= 80) return 0;
-  if (score >= 50) return 1;
-  return 2;
-}
-
 TextCounts ownedCounts(const ViewCounts& counts) {
   TextCounts owned;
   owned.reserve(counts.size());
@@ -41,8 +32,9 @@ TextCounts ownedCounts(const ViewCounts& counts) {
 
 }  // namespace
 
-std::string_view getConfidenceRange(int64_t score) {
-  return kRangeLabels[confidenceRangeIndex(score)];
+int64_t countInRange(const ReportStats& stats, const ConfidenceRange& range) {
+  const auto found = stats.ConfidenceDistribution.find(range.label);
+  return found == stats.ConfidenceDistribution.end() ? 0 : found->second;
 }
 
 DeviceCounts countDevices(const DeviceMap& deviceMap) {
@@ -101,18 +93,17 @@ ReportStats GenerateStats(const DeviceCounts& counts) {
   for (const SubnetCount& subnet : counts.bySubnet.entries()) {
     stats.DevicesBySubnet.emplace(subnet.key(), subnet.count);
   }
-  for (size_t i = 0; i < kRangeLabels.size(); ++i) {
+  for (size_t i = 0; i < kConfidenceRanges.size(); ++i) {
     if (counts.byRange[i] > 0) {
-      stats.ConfidenceDistribution.emplace(kRangeLabels[i], counts.byRange[i]);
+      stats.ConfidenceDistribution.emplace(kConfidenceRanges[i].label, counts.byRange[i]);
     }
   }
 
   stats.TopDevicesByScans.reserve(counts.mostScanned.size());
   for (const Device* device : counts.mostScanned) {
-    const std::string_view hostname = device->SysName.empty() ? device->PrimaryIP : device->SysName;
-    stats.TopDevicesByScans.push_back({std::string(device->PrimaryIP), std::string(hostname),
+    stats.TopDevicesByScans.push_back({std::string(device->PrimaryIP), std::string(device->SysName),
                                        std::string(vendorOrUnknown(*device).name),
-                                       device->ScanCount, std::string(device->SysName)});
+                                       device->ScanCount});
   }
   return stats;
 }

@@ -19,28 +19,22 @@
 #include <vector>
 
 #include "dedup/deduplicate.h"
+#include "model/device_rules.h"
 #include "report/ranking.h"
 #include "report/subnet_counts.h"
 #include "util/timestamp.h"
 
 namespace scan_report {
 
-// The three confidence range labels, in the order the report prints them.
-inline constexpr std::string_view kHighConfidence = "High (80-100%)";
-inline constexpr std::string_view kMediumConfidence = "Medium (50-79%)";
-inline constexpr std::string_view kLowConfidence = "Low (0-49%)";
-
-// The label of a confidence score: 80 and above is High (scores above 100
-// too), 50 to 79 Medium, below 50 Low (negative scores too).
-std::string_view getConfidenceRange(int64_t score);
-
 // One device as the most-scanned list shows it.
 struct DeviceScanCount {
-  std::string IP;        // the device's PrimaryIP
-  std::string Hostname;  // its SysName, or its PrimaryIP when SysName is empty
-  std::string Vendor;    // its vendor, "unknown" when empty or "unknown"
+  std::string IP;       // the device's PrimaryIP
+  std::string SysName;  // its SysName as stored, possibly empty
+  std::string Vendor;   // its vendor, "unknown" when empty or "unknown"
   int64_t ScanCount = 0;
-  std::string SysName;  // its SysName as stored, possibly empty (for the exports)
+
+  // The name the lists show: SysName, or IP when SysName is empty.
+  std::string_view Hostname() const { return displayName(SysName, IP); }
 };
 
 // Kept for the record's shape; nothing creates one.
@@ -59,7 +53,7 @@ struct ReportStats {
   TextCounts DevicesByVendor;            // by vendor, "unknown" when not known
   TextCounts DevicesByType;              // by device type, "unknown" when empty
   TextCounts DevicesBySubnet;            // by /24 subnet key of the PrimaryIP
-  TextCounts ConfidenceDistribution;     // by confidence range label
+  TextCounts ConfidenceDistribution;     // by confidence range label (kConfidenceRanges)
   std::vector<ScanSummary> ScanHistory;  // always empty
   // The devices with the greatest ScanCount, greatest first; equal counts in
   // ascending byte-wise order of IP. At most kTopDevicesKept rows.
@@ -67,6 +61,9 @@ struct ReportStats {
 };
 
 inline constexpr size_t kTopDevicesKept = 20;
+
+// The devices in `range`'s confidence range, 0 when it holds none.
+int64_t countInRange(const ReportStats& stats, const ConfidenceRange& range);
 
 // What the one walk counts, under views into the map's devices.
 struct DeviceCounts {
@@ -76,7 +73,7 @@ struct DeviceCounts {
   ViewCounts byVendor;  // by vendor, "unknown" when not known
   ViewCounts byType;    // by device type, "unknown" when empty
   SubnetCounts bySubnet;
-  std::array<int64_t, 3> byRange{};  // by confidence range: High, Medium, Low
+  std::array<int64_t, kConfidenceRanges.size()> byRange{};  // in kConfidenceRanges order
   // The devices of TopDevicesByScans, in its order.
   std::vector<const Device*> mostScanned;
   // The earliest readable FirstSeen and the latest readable LastSeen, each in

@@ -29,9 +29,22 @@ CHROMIUM_FLAGS = ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic
                   "--no-first-run", "--disable-background-networking",
                   "--disable-component-update", "--disable-sync", "--window-size=1200,900")
 PAGE_SIZE = 100
+
+
+def column_kinds():
+    """How the page sorts each CSV column, from the program's one column table
+    (its rows are {"Csv_Name", "json_key", ColumnKind::kKind}, one a line)."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "model",
+                          "device_columns.h")
+    with open(header, encoding="utf-8") as table:
+        rows = re.findall(r'^\s*\{"\w+", "\w+", ColumnKind::k(\w+)\},$', table.read(), re.M)
+    if len(rows) != 16:
+        sys.exit(f"expected 16 rows in {header}, found {len(rows)}")
+    return [kind.lower() for kind in rows]
+
+
 # How the page sorts each CSV column (the page's th data-kind attributes say the same).
-KINDS = ["address", "address"] + ["text"] * 8 + ["number", "number", "text", "text", "text",
-                                                  "number"]
+KINDS = column_kinds()
 INFRASTRUCTURE = ["Network Infrastructure", "End User Equipment", "Management Systems"]
 
 failures = []

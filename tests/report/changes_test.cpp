@@ -9,6 +9,7 @@
 
 #include "dedup/deduplicate.h"
 #include "model/loader.h"
+#include "report/changes_block.h"
 #include "util/writer.h"
 
 namespace scan_report {
@@ -33,7 +34,7 @@ std::vector<std::string> describe(const std::vector<ChangedDevice>& changed) {
     std::string line =
         std::string(pair.before->PrimaryIP) + ">" + std::string(pair.after->PrimaryIP) + ":";
     for (size_t i = 0; i < pair.fields.size(); ++i) {
-      line.append(i == 0 ? " " : ",").append(deviceFieldName(pair.fields[i]));
+      line.append(i == 0 ? " " : ",").append(pair.fields[i]->name());
     }
     out.push_back(line);
   }

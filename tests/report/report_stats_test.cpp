@@ -13,19 +13,6 @@ namespace {
 using testing::loadFixture;
 using testing::loadText;
 
-TEST(ConfidenceRange, LabelsByScore) {
-  struct Case {
-    int64_t score;
-    std::string_view label;
-  };
-  const Case cases[] = {
-      {150, kHighConfidence},  {100, kHighConfidence},  {80, kHighConfidence},
-      {79, kMediumConfidence}, {50, kMediumConfidence}, {49, kLowConfidence},
-      {0, kLowConfidence},     {-5, kLowConfidence},
-  };
-  for (const Case& c : cases) EXPECT_EQ(getConfidenceRange(c.score), c.label) << c.score;
-}
-
 TEST(GenerateStats, CountsEveryDeduplicatedDeviceOnce) {
   const ReportStats stats = GenerateStats(deduplicateDevices(loadFixture("basic.json")));
   // Two records of one name merge into one device.
@@ -58,8 +45,8 @@ TEST(GenerateStats, KeepsTheTwentyMostScannedWithTiesByIp) {
   ASSERT_EQ(stats.TopDevicesByScans.size(), kTopDevicesKept);
   std::vector<std::string> rows;
   for (const DeviceScanCount& row : stats.TopDevicesByScans) {
-    rows.push_back(std::to_string(row.ScanCount) + " " + row.IP + " " + row.Hostname + " " +
-                   row.Vendor);
+    rows.push_back(std::to_string(row.ScanCount) + " " + row.IP + " " +
+                   std::string(row.Hostname()) + " " + row.Vendor);
   }
   // 17 devices have counts 6 to 2; 3 of the 4 with count 1 get in, the
   // byte-wise smallest IPs. Within a count IPs ascend ("10.0.0.12" < "10.0.0.6").

@@ -1,7 +1,8 @@
-#include "util/device_rules.h"
+#include "model/device_rules.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,42 @@ TEST(DeviceTypeOrUnknown, FallsBackOnlyForEmpty) {
     Device device;
     device.DeviceType = c.type;
     EXPECT_EQ(deviceTypeOrUnknown(device), c.key) << '"' << c.type << '"';
+  }
+}
+
+TEST(ConfidenceRange, LabelsByScore) {
+  const struct {
+    int64_t score;
+    std::string_view label;
+  } cases[] = {
+      {150, kHighConfidence},       {100, kHighConfidence},  {80, kHighConfidence},
+      {79, kMediumConfidence},      {50, kMediumConfidence}, {49, kLowConfidence},
+      {0, kLowConfidence},          {-5, kLowConfidence},    {INT64_MIN, kLowConfidence},
+      {INT64_MAX, kHighConfidence},
+  };
+  for (const auto& c : cases) EXPECT_EQ(getConfidenceRange(c.score), c.label) << c.score;
+}
+
+// The shown name keeps the stored text (white space and all); only the
+// identity is trimmed, so " sw" and "sw" are one device shown as stored.
+TEST(DeviceNames, ShownAsStoredIdentifiedTrimmed) {
+  const struct {
+    std::string_view sysName;
+    std::string_view shown;
+    std::string_view identity;
+  } cases[] = {
+      {"core-sw", "core-sw", "core-sw"},
+      {" core-sw\t", " core-sw\t", "core-sw"},
+      {"", "10.0.0.1", ""},
+      {"  ", "  ", ""},
+      {"\u00a0", "\u00a0", ""},
+  };
+  for (const auto& c : cases) {
+    Device device;
+    device.PrimaryIP = "10.0.0.1";
+    device.SysName = c.sysName;
+    EXPECT_EQ(displayName(device), c.shown) << '"' << c.sysName << '"';
+    EXPECT_EQ(identityName(device), c.identity) << '"' << c.sysName << '"';
   }
 }
 
