@@ -5,6 +5,7 @@
 #include "export/html_text.h"
 #include "report/report_lines.h"
 #include "util/format.h"
+#include "util/utf8.h"
 
 namespace scan_report {
 namespace {
@@ -22,8 +23,6 @@ constexpr double kColumnHeight = 160;
 constexpr double kColumnLeft = 8;
 constexpr double kColumnRight = 712;
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // The label as drawn: at most kLabelCodePoints code points, the last of them
 // an ellipsis when the label was cut.
 std::string drawnLabel(std::string_view label) {
@@ -32,7 +31,8 @@ std::string drawnLabel(std::string_view label) {
   size_t cut = 0;
   while (cut < label.size() && kept < kLabelCodePoints - 1) {
     ++cut;
-    while (cut < label.size() && isContinuationByte(label[cut])) ++cut;
+    while (cut < label.size() && utf8::isContinuation(static_cast<unsigned char>(label[cut])))
+      ++cut;
     ++kept;
   }
   std::string shortened(label.substr(0, cut));

@@ -141,6 +141,7 @@ class Matching {
         changes.added.push_back(after_[j]);
         continue;
       }
+      changes.matched.push_back({before_[matchOfNew_[j]], after_[j]});
       ChangedDevice pair{before_[matchOfNew_[j]], after_[j], {}};
       for (const ComparedField& field : kComparedFields) {
         if (fieldDiffers(field, *pair.before, *pair.after)) pair.fields.push_back(&field);
@@ -155,6 +156,12 @@ class Matching {
       if (!oldMatched_[i]) changes.removed.push_back(before_[i]);
     }
     return changes;
+  }
+
+  std::vector<bool> newMatched() const {
+    std::vector<bool> found(after_.size());
+    for (size_t j = 0; j < after_.size(); ++j) found[j] = matchOfNew_[j] != kUnmatched;
+    return found;
   }
 
  private:
@@ -178,6 +185,15 @@ DeviceChanges compareDevices(const DeviceMap& before, const DeviceMap& after) {
   matching.byMacAddress();
   matching.byPrimaryIP();
   return matching.result();
+}
+
+std::vector<bool> findSameDevices(std::span<const Device* const> candidates,
+                                  std::span<const Device* const> devices) {
+  Matching matching(candidates, devices);
+  matching.byName();
+  matching.byMacAddress();
+  matching.byPrimaryIP();
+  return matching.newMatched();
 }
 
 }  // namespace scan_report
