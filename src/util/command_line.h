@@ -7,7 +7,11 @@
 // abbreviated while unambiguous and take their argument as "--json FILE" or
 // "--json=FILE". Positional arguments after the second are kept but unused, as
 // they always were. An unknown option or one missing its argument is an error
-// whose message names the option as it was typed. Nothing else can fail.
+// whose message names the option as it was typed. So is a file name given to
+// --json, --html or --compare that is itself one of the options, whole or
+// shortened ("--html --compare old.json": "option '--html' needs a file name,
+// not the option '--compare' (write ./--compare for a file of that name)");
+// "--json -" stays standard output. Nothing else can fail.
 #pragma once
 
 #include <optional>
