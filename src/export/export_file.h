@@ -26,11 +26,14 @@ struct ExportKind {
   // Write failures read "write <path>: <reason>" instead of `writing` and the
   // writer's own words.
   bool writeNamesPath = false;
+  // May replace an earlier document of its own (one that opens with
+  // "format": "scan-report"), though no other JSON document.
+  bool replacesOwnJson = false;
 };
 
 inline constexpr ExportKind kCsvExport{
     "CSV", "Error exporting to CSV: ", "error creating CSV file: ", "error writing CSV file: "};
-inline constexpr ExportKind kJsonExport{"JSON", "Error writing JSON file: ", "", "", true};
+inline constexpr ExportKind kJsonExport{"JSON", "Error writing JSON file: ", "", "", true, true};
 inline constexpr ExportKind kHtmlExport{"HTML", "Error writing HTML report: ",
                                         "error creating HTML file: ", "error writing HTML file: "};
 
