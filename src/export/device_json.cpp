@@ -1,6 +1,7 @@
 #include "export/device_json.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "model/device_columns.h"
@@ -25,11 +26,23 @@ void writeTime(JsonWriter& json, std::string_view timestamp, std::string& scratc
   }
 }
 
+<<<<<<< HEAD
 std::string_view nameOf(DeviceColumn column) { return columnInfo(column).jsonKey; }
+=======
+void writeOptional(JsonWriter& json, std::string_view name, const std::optional<int64_t>& value) {
+  json.key(name);
+  if (value) {
+    json.integer(*value);
+  } else {
+    json.null();
+  }
+}
+>>>>>>> main
 
 }  // namespace
 
-void writeDeviceJson(JsonWriter& json, const Device& device, std::string& scratch) {
+void writeDeviceJson(JsonWriter& json, const Device& device, const FactsRule& rule,
+                     std::string& scratch) {
   json.beginObject();
   json.member(nameOf(DeviceColumn::kPrimaryIP), device.PrimaryIP);
   json.key(nameOf(DeviceColumn::kAllIPs));
@@ -50,8 +63,21 @@ void writeDeviceJson(JsonWriter& json, const Device& device, std::string& scratc
   json.member(nameOf(DeviceColumn::kSNMPEnabled), isSNMPEnabled(device));
   json.key(nameOf(DeviceColumn::kMACAddresses));
   writeTexts(json, device.MACAddresses);
+<<<<<<< HEAD
   json.member(nameOf(DeviceColumn::kInterfaceCount),
               static_cast<int64_t>(device.Interfaces.size()));
+=======
+  json.member("interface_count", static_cast<int64_t>(device.Interfaces.size()));
+  const DeviceFacts facts = factsOf(device, rule);
+  scratch.clear();
+  facts.appendSubnet(scratch);
+  json.member("subnet", scratch);
+  json.member("vendor_known", facts.vendorKnown);
+  writeOptional(json, "days_since_last_seen", facts.daysSinceLastSeen);
+  json.member("stale", facts.stale);
+  writeOptional(json, "first_seen_unix", facts.firstSeenUnix);
+  writeOptional(json, "last_seen_unix", facts.lastSeenUnix);
+>>>>>>> main
   json.endObject();
 }
 
