@@ -26,9 +26,8 @@ void writeTime(JsonWriter& json, std::string_view timestamp, std::string& scratc
   }
 }
 
-<<<<<<< HEAD
 std::string_view nameOf(DeviceColumn column) { return columnInfo(column).jsonKey; }
-=======
+
 void writeOptional(JsonWriter& json, std::string_view name, const std::optional<int64_t>& value) {
   json.key(name);
   if (value) {
@@ -37,7 +36,6 @@ void writeOptional(JsonWriter& json, std::string_view name, const std::optional<
     json.null();
   }
 }
->>>>>>> main
 
 }  // namespace
 
@@ -63,11 +61,8 @@ void writeDeviceJson(JsonWriter& json, const Device& device, const FactsRule& ru
   json.member(nameOf(DeviceColumn::kSNMPEnabled), isSNMPEnabled(device));
   json.key(nameOf(DeviceColumn::kMACAddresses));
   writeTexts(json, device.MACAddresses);
-<<<<<<< HEAD
   json.member(nameOf(DeviceColumn::kInterfaceCount),
               static_cast<int64_t>(device.Interfaces.size()));
-=======
-  json.member("interface_count", static_cast<int64_t>(device.Interfaces.size()));
   const DeviceFacts facts = factsOf(device, rule);
   scratch.clear();
   facts.appendSubnet(scratch);
@@ -77,7 +72,6 @@ void writeDeviceJson(JsonWriter& json, const Device& device, const FactsRule& ru
   json.member("stale", facts.stale);
   writeOptional(json, "first_seen_unix", facts.firstSeenUnix);
   writeOptional(json, "last_seen_unix", facts.lastSeenUnix);
->>>>>>> main
   json.endObject();
 }
 
