@@ -1,12 +1,16 @@
 // The parser on its own, for what a single run of the binary cannot show: it
 // starts afresh on every call (getopt keeps its state in globals), it takes
 // both argument forms of a long option, and it leaves argv's order of file
-// names as it was.
+// names as it was. Every option, in every abbreviation, against a table
+// written here by hand: what the parser accepts and each error's words.
 #include "util/command_line.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace scan_report {
@@ -52,6 +56,128 @@ TEST(ParseCommandLine, ArgumentsThatOnlyLookLikeOptionsAreFiles) {
   ASSERT_TRUE(line.ok()) << line.error().message();
   EXPECT_EQ(line.value().files, (std::vector<std::string>{"-", "-"}));
   EXPECT_EQ(line.value().jsonFile, "--odd");
+}
+
+// The options a user may type, in the order the parser lists the
+// possibilities of an ambiguous abbreviation. Written out here, not taken from
+// the parser or the help text, so that both are checked against it.
+struct KnownOption {
+  std::string_view name;
+  char shortName;  // 0: none
+  bool takesArgument;
+};
+constexpr KnownOption kKnownOptions[] = {
+    {"help", 'h', false}, {"version", 'V', false}, {"safe-csv", 0, false},
+    {"json", 0, true},    {"html", 0, true},       {"compare", 0, true},
+};
+
+std::string tryHelp(const std::string& message) { return message + "; try 'scan-report --help'"; }
+
+// What the parser must say about "--<typed>" when nothing follows it: from the
+// table alone, by the rule that a unique prefix or an exact name selects its
+// option and a prefix of two or more names is ambiguous.
+std::string expectedAlone(std::string_view typed) {
+  std::vector<const KnownOption*> matching;
+  for (const KnownOption& known : kKnownOptions) {
+    if (known.name == typed) {
+      matching = {&known};
+      break;
+    }
+    if (known.name.starts_with(typed)) matching.push_back(&known);
+  }
+  const std::string shown = "'--" + std::string(typed) + "'";
+  if (matching.empty()) return tryHelp("unrecognized option " + shown);
+  if (matching.size() > 1) {
+    std::string message = "option " + shown + " is ambiguous; possibilities:";
+    for (const KnownOption* known : matching) message += " '--" + std::string(known->name) + "'";
+    return tryHelp(message);
+  }
+  if (matching[0]->takesArgument) return tryHelp("option " + shown + " requires an argument");
+  return "";  // accepted
+}
+
+std::string errorOf(const std::vector<std::string>& args) {
+  Result<CommandLine> line = parse(args);
+  return line.ok() ? "" : line.error().message();
+}
+
+TEST(ParseCommandLine, EveryAbbreviationOfEveryOption) {
+  for (const KnownOption& known : kKnownOptions) {
+    for (size_t length = 1; length <= known.name.size(); ++length) {
+      const std::string typed(known.name.substr(0, length));
+      const std::string alone = expectedAlone(typed);
+      EXPECT_EQ(errorOf({"--" + typed}), alone) << typed;
+      const bool ambiguous = alone.find("ambiguous") != std::string::npos;
+      if (ambiguous) {
+        // The argument does not change the verdict, nor the name shown.
+        EXPECT_EQ(errorOf({"--" + typed + "=x"}), alone) << typed;
+        EXPECT_EQ(errorOf({"--" + typed, "x"}), alone) << typed;
+      } else if (known.takesArgument) {
+        EXPECT_EQ(errorOf({"--" + typed, "x"}), "") << typed;
+        EXPECT_EQ(errorOf({"--" + typed + "=x"}), "") << typed;
+      } else {
+        EXPECT_EQ(errorOf({"--" + typed + "=x"}),
+                  tryHelp("option '--" + typed + "' doesn't allow an argument"))
+            << typed;
+      }
+    }
+  }
+  // The one ambiguity among today's options, word for word.
+  EXPECT_EQ(errorOf({"--h"}),
+            "option '--h' is ambiguous; possibilities: '--help' '--html'; try 'scan-report "
+            "--help'");
+  EXPECT_EQ(errorOf({"--h=1", "db.json"}),
+            "option '--h' is ambiguous; possibilities: '--help' '--html'; try 'scan-report "
+            "--help'");
+}
+
+// The parser knows no option the table lacks: any other first letter, any
+// other short option, and any longer name than a known one is refused.
+TEST(ParseCommandLine, NothingBeyondTheKnownOptions) {
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    const std::string typed(1, letter);
+    EXPECT_EQ(errorOf({"--" + typed}), expectedAlone(typed)) << typed;
+  }
+  for (const KnownOption& known : kKnownOptions) {
+    const std::string longer = std::string(known.name) + "x";
+    EXPECT_EQ(errorOf({"--" + longer}), tryHelp("unrecognized option '--" + longer + "'"));
+  }
+  const std::string shortNames = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789?";
+  for (char letter : shortNames) {
+    bool known = false;
+    for (const KnownOption& option : kKnownOptions) known = known || option.shortName == letter;
+    const std::string typed = std::string("-") + letter;
+    EXPECT_EQ(errorOf({typed}), known ? "" : tryHelp("invalid option -- '" + typed.substr(1) + "'"))
+        << typed;
+  }
+}
+
+// The help lists exactly the table's options, each once, with its short name
+// and its argument where it has them.
+TEST(ParseCommandLine, HelpListsExactlyTheKnownOptions) {
+  const std::string help(optionsHelp());
+  std::vector<std::string> listed;
+  for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+    size_t end = at + 2;
+    while (end < help.size() &&
+           (std::isalnum(static_cast<unsigned char>(help[end])) || help[end] == '-')) {
+      ++end;
+    }
+    if (end > at + 2 && (at == 0 || help[at - 1] == ' '))
+      listed.push_back(help.substr(at + 2, end - at - 2));
+  }
+  std::vector<std::string> expected;
+  for (const KnownOption& known : kKnownOptions) expected.emplace_back(known.name);
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected) << help;
+  for (const KnownOption& known : kKnownOptions) {
+    if (known.shortName != 0) {
+      const std::string both =
+          std::string("-") + known.shortName + ", --" + std::string(known.name);
+      EXPECT_NE(help.find(both), std::string::npos) << both;
+    }
+  }
 }
 
 }  // namespace
