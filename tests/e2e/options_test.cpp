@@ -35,6 +35,10 @@ const std::string kOptionsHelp =
     "                       output, which then carries nothing else)\n"
     "      --html FILE      also write a self-contained HTML report to FILE\n"
     "      --compare OLD    after the analysis, list what changed since the database OLD\n"
+    "      --attention      after the analysis, list what needs attention first\n"
+    "      --stale-days N   a device not seen for more than N days is stale (default 30)\n"
+    "      --brief          print only the blocks asked for (--attention, --compare)\n"
+    "      --exit-code      exit with status 3 when a block asked for lists anything\n"
     "  --                   end of options: later arguments are file names\n";
 
 // The fatal line: local date and time, a blank, the message, a line feed.
@@ -83,6 +87,12 @@ TEST(Options, UnknownOptionOrMissingArgumentIsFatal) {
       {{"db.json", "--compare"}, "option '--compare' requires an argument"},
       {{"--help=yes"}, "option '--help' doesn't allow an argument"},
       {{"--h"}, "option '--h' is ambiguous; possibilities: '--help' '--html'"},
+      {{"db.json", "--stale-days", "ten"}, "invalid number of days for '--stale-days': 'ten'"},
+      {{"db.json", "--stale-days=-1"}, "invalid number of days for '--stale-days': '-1'"},
+      {{"db.json", "--stale-days", "7d"}, "invalid number of days for '--stale-days': '7d'"},
+      {{"db.json", "--stale-days", ""}, "invalid number of days for '--stale-days': ''"},
+      // --brief alone would print nothing at all.
+      {{"db.json", "--brief"}, "option '--brief' needs '--attention' or '--compare'"},
       // The habit from other tools: an output option after the database. The
       // run stops instead of writing a CSV file named "-o".
       {{"db.json", "-o", "out.csv"}, "invalid option -- 'o'"},

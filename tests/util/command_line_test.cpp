@@ -67,8 +67,9 @@ struct KnownOption {
   bool takesArgument;
 };
 constexpr KnownOption kKnownOptions[] = {
-    {"help", 'h', false}, {"version", 'V', false}, {"safe-csv", 0, false},
-    {"json", 0, true},    {"html", 0, true},       {"compare", 0, true},
+    {"help", 'h', false},    {"version", 'V', false}, {"safe-csv", 0, false},  {"json", 0, true},
+    {"html", 0, true},       {"compare", 0, true},    {"attention", 0, false}, {"brief", 0, false},
+    {"exit-code", 0, false}, {"stale-days", 0, true},
 };
 
 std::string tryHelp(const std::string& message) { return message + "; try 'scan-report --help'"; }
@@ -101,20 +102,26 @@ std::string errorOf(const std::vector<std::string>& args) {
   return line.ok() ? "" : line.error().message();
 }
 
+// The parser's verdict on "--<typed>" with nothing after it but --attention,
+// which the options that only shape a block (--brief, --exit-code) need
+// beside them; an option that wants an argument would take it as that.
+std::string errorAlone(const std::string& typed) { return errorOf({"--" + typed, "--attention"}); }
+
 TEST(ParseCommandLine, EveryAbbreviationOfEveryOption) {
   for (const KnownOption& known : kKnownOptions) {
     for (size_t length = 1; length <= known.name.size(); ++length) {
       const std::string typed(known.name.substr(0, length));
       const std::string alone = expectedAlone(typed);
-      EXPECT_EQ(errorOf({"--" + typed}), alone) << typed;
+      EXPECT_EQ(known.takesArgument ? errorOf({"--" + typed}) : errorAlone(typed), alone) << typed;
       const bool ambiguous = alone.find("ambiguous") != std::string::npos;
       if (ambiguous) {
         // The argument does not change the verdict, nor the name shown.
         EXPECT_EQ(errorOf({"--" + typed + "=x"}), alone) << typed;
         EXPECT_EQ(errorOf({"--" + typed, "x"}), alone) << typed;
       } else if (known.takesArgument) {
-        EXPECT_EQ(errorOf({"--" + typed, "x"}), "") << typed;
-        EXPECT_EQ(errorOf({"--" + typed + "=x"}), "") << typed;
+        // "7": a file name and a number of days alike.
+        EXPECT_EQ(errorOf({"--" + typed, "7"}), "") << typed;
+        EXPECT_EQ(errorOf({"--" + typed + "=7"}), "") << typed;
       } else {
         EXPECT_EQ(errorOf({"--" + typed + "=x"}),
                   tryHelp("option '--" + typed + "' doesn't allow an argument"))
@@ -136,7 +143,9 @@ TEST(ParseCommandLine, EveryAbbreviationOfEveryOption) {
 TEST(ParseCommandLine, NothingBeyondTheKnownOptions) {
   for (char letter = 'a'; letter <= 'z'; ++letter) {
     const std::string typed(1, letter);
-    EXPECT_EQ(errorOf({"--" + typed}), expectedAlone(typed)) << typed;
+    const std::string want = expectedAlone(typed);
+    const bool wantsArgument = want.find("requires an argument") != std::string::npos;
+    EXPECT_EQ(wantsArgument ? errorOf({"--" + typed}) : errorAlone(typed), want) << typed;
   }
   for (const KnownOption& known : kKnownOptions) {
     const std::string longer = std::string(known.name) + "x";
@@ -155,16 +164,26 @@ TEST(ParseCommandLine, NothingBeyondTheKnownOptions) {
 // The help lists exactly the table's options, each once, with its short name
 // and its argument where it has them.
 TEST(ParseCommandLine, HelpListsExactlyTheKnownOptions) {
+  // The name at the head of each option line: "  -h, --help ..." or
+  // "      --json FILE ...".
   const std::string help(optionsHelp());
   std::vector<std::string> listed;
-  for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
-    size_t end = at + 2;
-    while (end < help.size() &&
-           (std::isalnum(static_cast<unsigned char>(help[end])) || help[end] == '-')) {
-      ++end;
+  size_t line = 0;
+  while (line < help.size()) {
+    size_t end = help.find('\n', line);
+    if (end == std::string::npos) end = help.size();
+    std::string text = help.substr(line, end - line);
+    line = end + 1;
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos || text[first] != '-') continue;
+    size_t at = text.find("--", first);
+    if (at == std::string::npos || at > first + 4) continue;
+    size_t stop = at + 2;
+    while (stop < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[stop])) || text[stop] == '-')) {
+      ++stop;
     }
-    if (end > at + 2 && (at == 0 || help[at - 1] == ' '))
-      listed.push_back(help.substr(at + 2, end - at - 2));
+    if (stop > at + 2) listed.push_back(text.substr(at + 2, stop - at - 2));
   }
   std::vector<std::string> expected;
   for (const KnownOption& known : kKnownOptions) expected.emplace_back(known.name);
@@ -176,6 +195,45 @@ TEST(ParseCommandLine, HelpListsExactlyTheKnownOptions) {
       const std::string both =
           std::string("-") + known.shortName + ", --" + std::string(known.name);
       EXPECT_NE(help.find(both), std::string::npos) << both;
+    }
+  }
+}
+
+TEST(ParseCommandLine, AnOptionIsNeverAnotherOptionsFileName) {
+  // The program's own options, whole, shortened or clustered, are refused;
+  // texts that only begin with '-' are file names.
+  const struct {
+    std::vector<std::string> args;
+    std::string refused;  // empty: accepted
+  } cases[] = {
+      {{"--html", "--compare", "old.json"},
+       "option '--html' needs a file name, not the option "
+       "'--compare' (write ./--compare for a file of that name)"},
+      {{"--json", "--he"},
+       "option '--json' needs a file name, not the option '--he' (write ./--he "
+       "for a file of that name)"},
+      {{"--comp=--h"},
+       "option '--compare' needs a file name, not the option '--h' (write ./--h "
+       "for a file of that name)"},
+      {{"--html", "--json=x.json"},
+       "option '--html' needs a file name, not the option "
+       "'--json=x.json' (write ./--json=x.json for a file of that name)"},
+      {{"--json", "-hV"},
+       "option '--json' needs a file name, not the option '-hV' (write ./-hV "
+       "for a file of that name)"},
+      {{"--json", "-"}, ""},
+      {{"--html", "-x"}, ""},
+      {{"--html", "--htmlx"}, ""},
+      {{"--html", "./--compare"}, ""},
+      {{"--compare", "--"}, ""},
+  };
+  for (const auto& c : cases) {
+    Result<CommandLine> line = parse(c.args);
+    if (c.refused.empty()) {
+      EXPECT_TRUE(line.ok()) << c.args[1] << ": " << line.error().message();
+    } else {
+      ASSERT_FALSE(line.ok()) << c.refused;
+      EXPECT_EQ(line.error().message(), c.refused);
     }
   }
 }
