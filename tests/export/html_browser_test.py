@@ -60,7 +60,11 @@ def start_browser(folder, scripts=True):
     if not scripts:
         options.add_experimental_option(
             "prefs", {"profile.managed_default_content_settings.javascript": 2})
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    # Paging through 100,000 rows in one script takes minutes on a loaded
+    # machine; the default 30 s would fail a correct page.
+    driver.set_script_timeout(600)
+    return driver
 
 
 def run_tool(binary, database, folder, compare=None):
