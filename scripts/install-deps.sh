@@ -11,6 +11,8 @@ set -euo pipefail
 
 # Developer set. Add a package a test or a script needs here.
 packages=(cmake ninja-build g++ libgtest-dev python3 groff-base dpkg-dev clang libclang-rt-14-dev)
+# The install tests check the Debian package with Debian's package checker.
+packages+=(lintian)
 # The JSON export's tests read its documents with jq as well as Python.
 packages+=(jq)
 # The format check: every C++ file as .clang-format lays it out.
