@@ -1,9 +1,6 @@
 #include "export/html_report.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -478,7 +475,7 @@ bool appendDeviceTable(PageWriter& page, const DeviceMap& devices) {
 
 }  // namespace
 
-std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink) {
+std::optional<Error> writeHtmlReport(const ExportRun& run, OutputSink& sink) {
   const ReportGenerator& generator = run.generator;
   const DeviceMap& devices = run.devices;
   const ReportStats& stats = run.figures.stats;
@@ -497,7 +494,7 @@ std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink) {
   appendMostScanned(out, stats);
   appendConfiguration(out, generator.database());
   appendAnalysis(out, run.figures.analysis, devices);
-  if (run.changes) appendChanges(out, *run.changes, run.oldPath);
+  if (run.comparison) appendChanges(out, run.comparison->changes, run.comparison->oldPath);
   bool ok = page.passOnSome() && appendDeviceTable(page, devices);
   if (ok) {
     out.append("</tbody></table></noscript></div>\n");
@@ -510,21 +507,9 @@ std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink) {
   return std::nullopt;
 }
 
-std::optional<Error> ExportToHTML(const HtmlRun& run, const std::string& filename) {
-  Result<int> opened = openExportFile(run.generator.filename(), filename, "HTML");
-  if (!opened.ok()) return Error::wrap("error creating HTML file: ", opened.error());
-  const int fd = opened.value();
-  OutputSink sink = OutputSink::toDescriptor(fd);
-  std::optional<Error> failure = writeHtmlReport(run, sink);
-  // Every way out flushes, then closes.
-  const bool flushed = sink.flush();
-  const int closeErrno = ::close(fd) == 0 ? 0 : errno;
-  if (failure) return failure;
-  if (!flushed) return Error::wrap("error writing HTML file: ", *sink.error());
-  if (closeErrno != 0) {
-    return Error::wrap("error writing HTML file: ", systemError("close", filename, closeErrno));
-  }
-  return std::nullopt;
+std::optional<Error> ExportToHTML(const ExportRun& run, const std::string& filename) {
+  return writeExportFile(kHtmlExport, run.generator.filename(), filename,
+                         [&](OutputSink& sink) { return writeHtmlReport(run, sink); });
 }
 
 }  // namespace scan_report
