@@ -22,6 +22,7 @@
 #include "export/html_report.h"
 #include "export/json_export.h"
 #include "model/loader.h"
+#include "report/attention.h"
 #include "report/changes.h"
 #include "report/report_sections.h"
 #include "util/command_line.h"
@@ -159,19 +160,34 @@ int run(int argc, char** argv, std::string& stage) {
     fatal({refusal->kind.fatalPhrase, refusal->error.message()});
   }
 
-  // With the JSON document on standard output, nothing else may go there.
+  // With the JSON document on standard output, nothing else may go there; with
+  // --brief, nothing but the blocks asked for.
   const bool jsonToStandardOutput = options.jsonFile && *options.jsonFile == "-";
   std::string discarded;
   Writer discard = Writer::toString(&discarded);
-  Writer& console = jsonToStandardOutput ? discard : out;
+  Writer& console = jsonToStandardOutput || options.brief ? discard : out;
 
   stage = "Error generating report: ";
   // Counted once, for the report and the JSON export alike.
   const scan_report::ReportFigures figures = scan_report::computeReportFigures(devices);
+  // The attention list, for the block and the exports; a plain run skips it.
+  std::optional<scan_report::AttentionList> attention;
+  if (options.attention || options.jsonFile || options.htmlFile) {
+    std::optional<scan_report::AttentionComparison> olderSide;
+    if (changes) olderSide.emplace(older->database(), olderDevices, *changes);
+    attention = scan_report::buildAttentionList(generator.database(), devices, options.staleDays,
+                                                olderSide ? &*olderSide : nullptr);
+  }
   if (!jsonToStandardOutput) {
-    scan_report::GenerateReport(generator, figures, out);
+    if (!options.brief) scan_report::GenerateReport(generator, figures, out);
+    if (options.attention) scan_report::printAttention(*attention, out);
     if (changes) scan_report::printChanges(*changes, *options.compareFile, out);
   }
+  // --exit-code: 3 when a block asked for lists anything.
+  const bool listed = (options.attention && attention->any()) ||
+                      (changes && (!changes->added.empty() || !changes->removed.empty() ||
+                                   !changes->changed.empty()));
+  const int status = options.exitCode && listed ? 3 : 0;
   std::optional<scan_report::ExportComparison> comparison;
   if (changes) comparison.emplace(*options.compareFile, *changes);
   const scan_report::ExportRun exportRun{generator, devices, figures, SCAN_REPORT_VERSION,
@@ -197,7 +213,7 @@ int run(int argc, char** argv, std::string& stage) {
     console.println("💡 To export to CSV, run:");
     line.append("   ").append(program).append(" ").append(jsonFile).append(" devices_export.csv\n");
     console.print(line);
-    return finish(out, 0);
+    return finish(out, status);
   }
 
   stage = scan_report::kCsvExport.fatalPhrase;
@@ -217,7 +233,7 @@ int run(int argc, char** argv, std::string& stage) {
   scan_report::appendInt(line, generator.database().TotalDevices);
   line.append(" total device entries)\n");
   console.print(line);
-  return finish(out, 0);
+  return finish(out, status);
 }
 
 }  // namespace

@@ -2,10 +2,25 @@
 
 #include <getopt.h>
 
+#include <charconv>
+#include <optional>
+#include <utility>
+
 namespace scan_report {
 namespace {
 
-enum LongOnly : int { kSafeCsv = 256, kJson, kHtml, kCompare };
+enum LongOnly : int {
+  kSafeCsv = 256,
+  kJson,
+  kHtml,
+  kCompare,
+  kAttention,
+  kBrief,
+  kExitCode,
+  kStaleDays
+};
+
+constexpr int64_t kMaxStaleDays = 1000000;
 
 constexpr option kOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -14,6 +29,10 @@ constexpr option kOptions[] = {
     {"json", required_argument, nullptr, kJson},
     {"html", required_argument, nullptr, kHtml},
     {"compare", required_argument, nullptr, kCompare},
+    {"attention", no_argument, nullptr, kAttention},
+    {"brief", no_argument, nullptr, kBrief},
+    {"exit-code", no_argument, nullptr, kExitCode},
+    {"stale-days", required_argument, nullptr, kStaleDays},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -33,6 +52,33 @@ std::string possibleMeanings(std::string_view typed) {
   return count >= 2 ? meanings : std::string();
 }
 
+// True when `text` is one of the program's own options as getopt would read
+// it: a cluster of the short ones ("-h", "-V", "-hV") or a long one, whole or
+// shortened, with or without "=value" ("--compare", "--comp", "--json=x").
+bool isOptionText(std::string_view text) {
+  if (text.size() >= 2 && text[0] == '-' && text[1] != '-') {
+    return text.find_first_not_of("hV", 1) == std::string_view::npos;
+  }
+  if (!text.starts_with("--")) return false;
+  const std::string_view name = text.substr(2, text.find('=') - 2);
+  if (name.empty()) return false;
+  for (const option& known : kOptions) {
+    if (known.name != nullptr && std::string_view(known.name).starts_with(name)) return true;
+  }
+  return false;
+}
+
+// The file name an option took, unless it is one of the options themselves:
+// "--html --compare old.json new.json" would otherwise write a page named
+// "--compare" and a CSV file over new.json.
+std::optional<Error> refuseOptionAsFile(std::string_view option, std::string_view file) {
+  if (!isOptionText(file)) return std::nullopt;
+  std::string message("option '");
+  message.append(option).append("' needs a file name, not the option '").append(file);
+  message.append("' (write ./").append(file).append(" for a file of that name)");
+  return Error(std::move(message));
+}
+
 std::string tryHelp(std::string message, std::string_view program) {
   message.append("; try '").append(program).append(" --help'");
   return message;
@@ -49,6 +95,10 @@ std::string_view optionsHelp() {
          "                       output, which then carries nothing else)\n"
          "      --html FILE      also write a self-contained HTML report to FILE\n"
          "      --compare OLD    after the analysis, list what changed since the database OLD\n"
+         "      --attention      after the analysis, list what needs attention first\n"
+         "      --stale-days N   a device not seen for more than N days is stale (default 30)\n"
+         "      --brief          print only the blocks asked for (--attention, --compare)\n"
+         "      --exit-code      exit with status 3 when a block asked for lists anything\n"
          "  --                   end of options: later arguments are file names\n";
 }
 
@@ -73,14 +123,36 @@ Result<CommandLine> parseCommandLine(int argc, char** argv, std::string_view pro
         line.safeCsv = true;
         break;
       case kJson:
-        line.jsonFile = optarg;
-        break;
       case kHtml:
-        line.htmlFile = optarg;
+      case kCompare: {
+        const auto [name, file] = c == kJson   ? std::pair{"--json", &line.jsonFile}
+                                  : c == kHtml ? std::pair{"--html", &line.htmlFile}
+                                               : std::pair{"--compare", &line.compareFile};
+        if (auto refusal = refuseOptionAsFile(name, optarg)) return std::move(*refusal);
+        *file = optarg;
         break;
-      case kCompare:
-        line.compareFile = optarg;
+      }
+      case kAttention:
+        line.attention = true;
         break;
+      case kBrief:
+        line.brief = true;
+        break;
+      case kExitCode:
+        line.exitCode = true;
+        break;
+      case kStaleDays: {
+        const std::string_view text = optarg;
+        int64_t days = -1;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
+        if (error != std::errc() || end != text.data() + text.size() || days < 0 ||
+            days > kMaxStaleDays) {
+          return Error(tryHelp(
+              "invalid number of days for '--stale-days': '" + std::string(text) + "'", program));
+        }
+        line.staleDays = days;
+        break;
+      }
       case ':':
         if (typed.starts_with("--")) {
           const std::string name = typed.substr(0, typed.find('='));
@@ -106,6 +178,9 @@ Result<CommandLine> parseCommandLine(int argc, char** argv, std::string_view pro
     }
   }
   for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);
+  if (line.brief && !line.attention && !line.compareFile && !line.help && !line.version) {
+    return Error(tryHelp("option '--brief' needs '--attention' or '--compare'", program));
+  }
   return line;
 }
 

@@ -54,5 +54,44 @@ TEST(ParseCommandLine, ArgumentsThatOnlyLookLikeOptionsAreFiles) {
   EXPECT_EQ(line.value().jsonFile, "--odd");
 }
 
+TEST(ParseCommandLine, AnOptionIsNeverAnotherOptionsFileName) {
+  // The program's own options, whole, shortened or clustered, are refused;
+  // texts that only begin with '-' are file names.
+  const struct {
+    std::vector<std::string> args;
+    std::string refused;  // empty: accepted
+  } cases[] = {
+      {{"--html", "--compare", "old.json"},
+       "option '--html' needs a file name, not the option "
+       "'--compare' (write ./--compare for a file of that name)"},
+      {{"--json", "--he"},
+       "option '--json' needs a file name, not the option '--he' (write ./--he "
+       "for a file of that name)"},
+      {{"--comp=--h"},
+       "option '--compare' needs a file name, not the option '--h' (write ./--h "
+       "for a file of that name)"},
+      {{"--html", "--json=x.json"},
+       "option '--html' needs a file name, not the option "
+       "'--json=x.json' (write ./--json=x.json for a file of that name)"},
+      {{"--json", "-hV"},
+       "option '--json' needs a file name, not the option '-hV' (write ./-hV "
+       "for a file of that name)"},
+      {{"--json", "-"}, ""},
+      {{"--html", "-x"}, ""},
+      {{"--html", "--htmlx"}, ""},
+      {{"--html", "./--compare"}, ""},
+      {{"--compare", "--"}, ""},
+  };
+  for (const auto& c : cases) {
+    Result<CommandLine> line = parse(c.args);
+    if (c.refused.empty()) {
+      EXPECT_TRUE(line.ok()) << c.args[1] << ": " << line.error().message();
+    } else {
+      ASSERT_FALSE(line.ok()) << c.refused;
+      EXPECT_EQ(line.error().message(), c.refused);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scan_report
