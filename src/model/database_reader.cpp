@@ -95,6 +95,7 @@ class DatabaseReader {
   DatabaseReader(ByteSource& source, Arena& arena);
 
   bool read(DeviceDatabase& out);
+  const ReadNotes& notes() const { return notes_; }
   std::string errorReason() const { return cursor_.errorReason(); }
 
   // What the field tables call: each reads the value at the cursor into its
@@ -141,6 +142,7 @@ class DatabaseReader {
   bool readNull() { return cursor_.readLiteral("null"); }
 
   size_t sizeHint_;
+  ReadNotes notes_;
   JsonCursor cursor_;
   Arena& arena_;
   SnmpValueReader snmpValues_;
@@ -534,6 +536,7 @@ bool DatabaseReader::readDevices() {
     std::vector<DeviceEntry>& entries = devices_.entries();
     adviseHugePages(entries.data(), entries.capacity() * sizeof(DeviceEntry));
   }
+  if (cursor_.peek() == 'n') notes_.devicesEmptied = true;
   return readMap(devices_, "devices", [&](DeviceEntry& entry) {
     // Each entry is a fresh record, so a repeated entry is replaced whole.
     entry.device = &kEmptyDevice;
@@ -590,10 +593,12 @@ bool DatabaseReader::checkSessions() {
 
 }  // namespace
 
-Result<DeviceDatabase> readDatabase(ByteSource& source, Arena& arena) {
+Result<DeviceDatabase> readDatabase(ByteSource& source, Arena& arena, ReadNotes* notes) {
   DatabaseReader reader(source, arena);
   DeviceDatabase database;
-  if (!reader.read(database)) return Error(reader.errorReason());
+  const bool ok = reader.read(database);
+  if (notes != nullptr) *notes = reader.notes();
+  if (!ok) return Error(reader.errorReason());
   return database;
 }
 

@@ -65,6 +65,15 @@ class Arena {
     return {p, text.size()};
   }
 
+  // Takes over every block of `other`, whose allocations stay where they are
+  // and now live as long as this arena; `other` is left empty.
+  void adopt(Arena&& other) {
+    for (Block& block : other.blocks_) blocks_.push_back(std::move(block));
+    other.blocks_.clear();
+    other.next_ = nullptr;
+    other.remaining_ = 0;
+  }
+
   // Tells the arena that about `bytes` will be allocated, so that it takes
   // few, large blocks from now on (none larger than kMaxBlockSize). Only
   // touched memory is paid for, so a generous estimate costs address space.

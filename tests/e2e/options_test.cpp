@@ -42,8 +42,9 @@ TEST(Options, HelpPrintsTheUsageAndTheOptionsWhateverElseIsGiven) {
     EXPECT_EQ(r.out, usage() + std::string(optionsHelp())) << args[0];
   }
   // Every option the parser knows is listed.
-  for (const char* option : {"--help", "--version", "--safe-csv", "--json", "--html", "--compare",
-                             "--attention", "--stale-days", "--brief", "--exit-code"}) {
+  for (const char* option :
+       {"--help", "--version", "--safe-csv", "--json", "--html", "--compare", "--attention",
+        "--stale-days", "--brief", "--exit-code", "--threads"}) {
     EXPECT_NE(optionsHelp().find(option), std::string::npos) << option;
   }
 }

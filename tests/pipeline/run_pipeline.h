@@ -1,7 +1,7 @@
 // The whole tool on a database's bytes, in memory: load them, print the report
 // into a string, export the CSV into a string, and write the JSON document
 // (with the database compared against itself) into a string; the bytes may
-// come in pieces. The fuzz target and the pipeline
+// come in pieces, or be loaded on several threads. The fuzz target and the pipeline
 // tests both run inputs through this one function, so an input the fuzzer
 // found takes the same path when it is kept as a regression fixture.
 #pragma once
@@ -53,11 +53,14 @@ class PieceSource final : public ByteSource {
   size_t pieceSize_;
 };
 
-// `pieceSize` 0 reads the bytes in one piece.
-inline PipelineRun runPipeline(std::string_view bytes, size_t pieceSize = 0) {
+// `pieceSize` 0 reads the bytes in one piece; `threads` 2 or more loads them on
+// that many threads (and then ignores `pieceSize`).
+inline PipelineRun runPipeline(std::string_view bytes, size_t pieceSize = 0, unsigned threads = 1) {
   PipelineRun run;
   PieceSource source(bytes, pieceSize != 0 ? pieceSize : bytes.size() + 1);
-  Result<ReportGenerator> loaded = parseDatabase(source, "pipeline/scanner_devices.json");
+  constexpr const char* kName = "pipeline/scanner_devices.json";
+  Result<ReportGenerator> loaded =
+      threads >= 2 ? parseDatabaseText(bytes, kName, threads) : parseDatabase(source, kName);
   if (!loaded.ok()) {
     run.loadError = loaded.error();
     return run;
