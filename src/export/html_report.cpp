@@ -11,6 +11,7 @@
 #include "export/discovery_timeline.h"
 #include "export/export_file.h"
 #include "export/html_assets.h"
+#include "export/html_attention.h"
 #include "export/html_text.h"
 #include "export/svg_chart.h"
 #include "report/infrastructure.h"
@@ -105,13 +106,16 @@ void appendHead(std::string& out, const ReportGenerator& generator) {
   out.append("</title>\n<style>").append(kReportStyle).append("</style>\n</head>\n<body>\n");
 }
 
-void appendHeader(std::string& out, const ReportGenerator& generator) {
+void appendHeader(std::string& out, const ReportGenerator& generator,
+                  const AttentionList* attention, const DeviceChanges* changes) {
   const DeviceDatabase& database = generator.database();
   out.append("<header><h1>Network scanner report</h1><p class=\"subtitle\">");
   appendEscaped(out, pathBase(generator.filename()));
   out.append(" &middot; last updated ");
   appendEscaped(out, formatTimestamp(database.LastUpdated));
   out.append("</p></header>\n<main>\n");
+  // What needs attention comes first, before any figure.
+  if (attention != nullptr) appendAttentionSection(out, *attention, changes);
   openSection(out, "overview", "Database overview");
   out.append("<dl class=\"facts\">\n");
   appendFact(out, "File", pathBase(generator.filename()));
@@ -482,7 +486,8 @@ std::optional<Error> writeHtmlReport(const ExportRun& run, OutputSink& sink) {
   PageWriter page(sink);
   std::string& out = page.text();
   appendHead(out, generator);
-  appendHeader(out, generator);
+  appendHeader(out, generator, run.attention,
+               run.comparison != nullptr ? &run.comparison->changes : nullptr);
   appendSummary(out, stats);
   appendRankedChart(out, "vendors", "Vendor breakdown", "chart-vendors", "vendor",
                     stats.DevicesByVendor, stats.TotalDevices);

@@ -111,7 +111,7 @@ struct Started {
 };
 
 Started start(const std::vector<std::string>& args, const std::string& dir,
-              rlim_t fileSizeLimit = RLIM_INFINITY) {
+              rlim_t fileSizeLimit = RLIM_INFINITY, uid_t user = 0) {
   Started child;
   child.errPath = dir + ".stderr";
   child.pid = fork();
@@ -127,6 +127,7 @@ Started start(const std::vector<std::string>& args, const std::string& dir,
       signal(SIGXFSZ, SIG_IGN);  // the write then fails instead of ending the process
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
+    if (user != 0 && (setgid(user) != 0 || setuid(user) != 0)) _exit(127);
     std::vector<char*> argv{const_cast<char*>(SCAN_REPORT_BINARY)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -285,6 +286,49 @@ TEST(FileSafety, ReplacedFilesKeepTheirBitsAndTheLinksToThem) {
   EXPECT_EQ(links.at("csv-link"), "-> real/out.csv");
   EXPECT_EQ(snapshot(dir / "links").at("out.csv"), "-> ../csv-link");
   EXPECT_EQ(snapshot(dir / "real").size(), 3u) << "no temporary file left";
+}
+
+TEST(FileSafety, FileTheNewOneCannotReplaceIsWrittenInPlace) {
+  // A folder the run may not write in, or a file whose owner the run cannot
+  // give the new file: the file itself is writable, so it is rewritten in
+  // place, as before, keeping its owner. Root may do all of this, so the run
+  // goes as another user.
+  const uid_t user = geteuid() == 0 ? 65534 : 0;
+  const uid_t runner = user != 0 ? user : geteuid();
+  const gid_t runnerGroup = user != 0 ? user : getegid();
+  Scratch dir;
+  ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+  writeFile(dir / "db.json", readFile(kExample));
+  const struct {
+    std::string folder;
+    mode_t folderMode;
+    bool ownedByRunner;
+  } cases[] = {{"closed", 0555, true}, {"foreign", 0777, false}};
+  for (const auto& c : cases) {
+    if (!c.ownedByRunner && user == 0) continue;  // not root: no other owner to try
+    const std::string folder = dir / c.folder;
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    writeFile(folder + "/out.csv", "earlier CSV\n");
+    ASSERT_EQ(chmod((folder + "/out.csv").c_str(), 0666), 0);
+    if (c.ownedByRunner) {
+      ASSERT_EQ(chown(folder.c_str(), runner, runnerGroup), 0);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat((folder + "/out.csv").c_str(), &before), 0);
+    const Started child = start({"../db.json", "out.csv"}, folder, RLIM_INFINITY, user);
+    const int status = waitFor(child.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(child.errPath);
+    unlink(child.errPath.c_str());
+    EXPECT_EQ(readFile(folder + "/out.csv"),
+              readFile(kSource + "/tests/e2e/golden/example_export.csv"))
+        << c.folder;
+    ASSERT_EQ(stat((folder + "/out.csv").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.folder << ": written in place";
+    EXPECT_EQ(after.st_uid, before.st_uid) << c.folder;
+    EXPECT_EQ(snapshot(folder).size(), 1u) << c.folder;
+    chmod(folder.c_str(), 0755);
+  }
 }
 
 // Every export failing part-way on a file system that fills up: the run
