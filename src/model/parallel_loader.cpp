@@ -100,32 +100,39 @@ std::optional<ReportGenerator> parseInParallel(const PositionalRead& read, uint6
   std::vector<std::exception_ptr> failures(pieces);
   std::vector<std::thread> workers;
   workers.reserve(pieces);
-  for (size_t i = 0; i < pieces; ++i) {
+  // Anything thrown here (no thread to be had, no memory for pieces that all
+  // live at once) gives the file to the one-thread reader, which needs less
+  // and reports its own failures as it always did.
+  bool failed = false;
+  for (size_t i = 0; i < pieces && !failed; ++i) {
     const uint64_t begin = i == 0 ? split->open + 1 : cuts[i - 1] + 1;
     std::vector<Segment> segments = {
         {kPieceOpen, 0, 0}, {{}, begin, cuts[i] - begin}, {kPieceClose, 0, 0}};
-    workers.emplace_back([&read, &parts, &failures, i, segments = std::move(segments)]() mutable {
-      try {
-        parsePart(read, std::move(segments), parts[i]);
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-    });
+    try {
+      workers.emplace_back([&read, &parts, &failures, i, segments = std::move(segments)]() mutable {
+        try {
+          parsePart(read, std::move(segments), parts[i]);
+        } catch (...) {
+          failures[i] = std::current_exception();
+        }
+      });
+    } catch (...) {
+      failed = true;
+    }
   }
-  std::exception_ptr mainFailure;
-  try {
-    parsePart(
-        read,
-        {{{}, 0, split->open + 1}, {{}, cuts.back() + 1, size - std::min(size, cuts.back() + 1)}},
-        parts[pieces]);
-  } catch (...) {
-    mainFailure = std::current_exception();
+  if (!failed) {
+    try {
+      parsePart(
+          read,
+          {{{}, 0, split->open + 1}, {{}, cuts.back() + 1, size - std::min(size, cuts.back() + 1)}},
+          parts[pieces]);
+    } catch (...) {
+      failed = true;
+    }
   }
   for (std::thread& worker : workers) worker.join();
-  if (mainFailure) std::rethrow_exception(mainFailure);
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
+  for (const std::exception_ptr& failure : failures) failed = failed || failure != nullptr;
+  if (failed) return std::nullopt;
 
   // Every piece must hold a member: a piece of white space alone would accept
   // "{ ," where the file is invalid. A null devices value after the cuts would

@@ -9,7 +9,8 @@
 // when every piece parses, each cut was a true boundary and the result is the
 // one-thread result. When the file cannot be cut, or anything fails to parse
 // or read, it returns nothing and the caller reads the file on one thread,
-// which gives the exact error with its line and column.
+// which gives the exact error with its line and column. So it does when a
+// thread cannot be started or the pieces run out of memory.
 #pragma once
 
 #include <cstdint>

@@ -44,7 +44,7 @@ bool loadsInParallel(std::string_view bytes, unsigned threads) {
 }
 
 TEST(ParallelLoad, EveryFixtureAndFuzzSeedGivesTheOneThreadRun) {
-  const std::filesystem::path tests = std::string(SCAN_REPORT_SOURCE_DIR) + "/tests";
+  const std::filesystem::path tests = std::filesystem::path(SCAN_REPORT_SOURCE_DIR) / "tests";
   size_t files = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(tests)) {
     const std::filesystem::path& path = entry.path();
