@@ -2,10 +2,18 @@
 """Whole-process speed and memory of scan-report, measured side by side with reading
 the file, a bare parse by a fast JSON parser, and jq.
 
-For each size: generates (or reuses) a cached database, then runs each command at
-least --runs times in turn (in a rotating order) and prints the median wall time, the
-peak resident memory and the ratio to the bare parse. Ratios measured in one run are
-what count: these machines are noisy.
+Wall time on a shared virtual machine moves by a factor of three from run to run,
+and much of a run's cost can be the kernel's first touch of fresh memory rather than
+the program's own work. So each command runs twice per round: once with plain pages
+and once with glibc's huge-page tunable (GLIBC_TUNABLES=glibc.malloc.hugetlb=1), and
+the table gives, for each, the median wall time, the median CPU time (user + system),
+the median minor page faults and the largest peak resident memory. Rounds are
+interleaved: every round runs every command in both page modes, in an order that
+rotates from round to round. A ratio is the median, over the rounds, of the ratio
+measured within one round, so both sides of it ran side by side.
+
+Judge a code change by CPU time, faults and instruction counts (bench/instructions.py),
+not by wall time.
 
 usage: compare.py --binary PATH --parser PATH --launcher PATH [--sizes 10000,100000] [--runs 5]
 """
@@ -19,6 +27,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CACHE = os.environ.get("SCAN_REPORT_BENCH_CACHE", os.path.expanduser("~/.cache/scan-report-bench"))
+HUGE = "glibc.malloc.hugetlb=1"
+MODES = ("plain", "huge")
 
 
 def database(n, kind="db", seed=1):
@@ -44,14 +54,33 @@ def database(n, kind="db", seed=1):
     return path
 
 
-def measure(launcher, argv):
-    """Wall seconds and peak RSS in bytes of one run of argv, started by the small
-    launcher (measure_run.cpp) so that this interpreter's memory stays out of it."""
-    line = subprocess.run([launcher] + argv, check=True, capture_output=True, text=True).stdout
-    wall, peak, status = line.split()
+def measure(launcher, argv, mode):
+    """One run of argv, started by the small launcher (measure_run.cpp) so that this
+    interpreter's memory stays out of it: a dict of wall and CPU seconds, peak RSS in
+    bytes and minor faults. In the "huge" mode glibc's malloc takes huge pages."""
+    env = dict(os.environ)
+    env.pop("GLIBC_TUNABLES", None)
+    if mode == "huge":
+        env["GLIBC_TUNABLES"] = HUGE
+    line = subprocess.run([launcher] + argv, check=True, capture_output=True, text=True,
+                          env=env).stdout
+    wall, peak, status, user, system, faults = line.split()
     if int(status) != 0:
-        raise SystemExit("command failed: %s" % " ".join(argv))
-    return float(wall), int(peak)
+        raise SystemExit("command failed (status %s): %s" % (status, " ".join(argv)))
+    return {"wall": float(wall), "cpu": float(user) + float(system), "rss": int(peak),
+            "faults": int(faults)}
+
+
+def supports_threads(binary):
+    """Whether the binary takes --threads (older builds do not)."""
+    out = subprocess.run([binary, "--help"], capture_output=True, text=True)
+    return "--threads" in out.stdout + out.stderr
+
+
+def ratio(rounds, a, b, what):
+    """The median over the rounds where both a and b ran of a's figure over b's."""
+    values = [r[a][what] / r[b][what] for r in rounds if a in r and b in r and r[b][what] > 0]
+    return statistics.median(values) if values else float("nan")
 
 
 def main():
@@ -65,14 +94,20 @@ def main():
     csv_path = os.path.join(CACHE, "out.csv")
     json_path = os.path.join(CACHE, "out.json")
     html_path = os.path.join(CACHE, "out.html")
+    threads = supports_threads(args.binary)
 
-    rows = []
+    PLAIN = "scan-report db.json out.csv"
+    PARSE = "simdjson parse"
+    JQ = "jq '.devices | length'"
+    T1 = "scan-report --threads 1 db.json out.csv"
+    T2 = "scan-report --threads 2 db.json out.csv"
+    tables = []
     for n in [int(s) for s in args.sizes.split(",")]:
         db = database(n)
         older = database(n, "older", seed=2)
         size = os.path.getsize(db)
         commands = [
-            ("scan-report db.json out.csv", [args.binary, db, csv_path]),
+            (PLAIN, [args.binary, db, csv_path]),
             ("scan-report --json out.json db.json out.csv",
              [args.binary, "--json", json_path, db, csv_path]),
             ("scan-report --compare older.json db.json out.csv",
@@ -80,52 +115,69 @@ def main():
             ("scan-report --html out.html db.json out.csv",
              [args.binary, "--html", html_path, db, csv_path]),
             ("cat db.json > /dev/null", ["cat", db]),
-            ("simdjson parse", [args.parser, db]),
-            ("jq '.devices | length'", ["jq", ".devices | length", db]),
+            (PARSE, [args.parser, db]),
+            (JQ, ["jq", ".devices | length", db]),
         ]
-        runs = {name: [] for name, _ in commands}
-        peaks = {name: 0 for name, _ in commands}
+        if threads:
+            commands += [(T1, [args.binary, "--threads", "1", db, csv_path]),
+                         (T2, [args.binary, "--threads", "2", db, csv_path])]
+        jobs = [(name, argv, mode) for name, argv in commands for mode in MODES]
         jq_runs = args.runs if n <= 100000 else 1  # jq on the largest file takes minutes
+        rounds = []
         for i in range(args.runs):
-            # The order rotates from run to run, so no command always runs right
+            # The order rotates from round to round, so no command always runs right
             # after the same neighbour: a process that just freed a lot of memory
             # slows the first touches of fresh memory by the next one.
-            for name, argv in commands[i % len(commands):] + commands[:i % len(commands)]:
-                if name.startswith("jq") and i >= jq_runs:
+            k = i % len(jobs)
+            done = {}
+            for name, argv, mode in jobs[k:] + jobs[:k]:
+                if name == JQ and i >= jq_runs:
                     continue
-                wall, rss = measure(args.launcher, argv)
-                runs[name].append(wall)
-                peaks[name] = max(peaks[name], rss)
-        base = statistics.median(runs["simdjson parse"])
-        for name, _ in commands:
-            median = statistics.median(runs[name])
-            rows.append((n, size, name, median, peaks[name], median / base, len(runs[name])))
+                done[(name, mode)] = measure(args.launcher, argv, mode)
+            rounds.append(done)
+        tables.append((n, size, commands, rounds))
 
-    print("| devices | file MB | command | median s | peak RSS MB | RSS / file | time / simdjson | runs |")
-    print("|---:|---:|---|---:|---:|---:|---:|---:|")
-    for n, size, name, median, peak, ratio, count in rows:
-        print("| %d | %.1f | %s | %.3f | %.1f | %.2f | %.2f | %d |" % (
-            n, size / 1e6, name, median, peak / 1e6, peak / size, ratio, count))
-    by = {(n, name): median for n, _, name, median, _, _, _ in rows}
-    sizes = sorted({n for n, *_ in rows})
-    for small, large in zip(sizes, sizes[1:]):
-        key = "scan-report db.json out.csv"
-        print("\nscan-report time ratio %d -> %d devices: %.2f" % (small, large, by[(large, key)] / by[(small, key)]))
-    for n in sizes:
-        print("--json / without at %d devices: %.2fx" % (
-            n, by[(n, "scan-report --json out.json db.json out.csv")] / by[(n, "scan-report db.json out.csv")]))
-    for n in sizes:
-        print("--compare / without at %d devices: %.2fx" % (
-            n, by[(n, "scan-report --compare older.json db.json out.csv")] / by[(n, "scan-report db.json out.csv")]))
-        print("--html / without at %d devices: %.2fx" % (
-            n, by[(n, "scan-report --html out.html db.json out.csv")] / by[(n, "scan-report db.json out.csv")]))
+    print("| devices | file MB | command | pages | median wall s | median CPU s | median minor faults"
+          " | peak RSS MB | RSS / file | wall / parse | CPU / parse | runs |")
+    print("|---:|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for n, size, commands, rounds in tables:
+        for name, _ in commands:
+            for mode in MODES:
+                runs = [r[(name, mode)] for r in rounds if (name, mode) in r]
+                med = lambda what: statistics.median(x[what] for x in runs)
+                peak = max(x["rss"] for x in runs)
+                print("| %d | %.1f | %s | %s | %.3f | %.3f | %d | %.1f | %.2f | %.2f | %.2f | %d |" % (
+                    n, size / 1e6, name, mode, med("wall"), med("cpu"), med("faults"), peak / 1e6,
+                    peak / size, ratio(rounds, (name, mode), (PARSE, mode), "wall"),
+                    ratio(rounds, (name, mode), (PARSE, mode), "cpu"), len(runs)))
+
+    print("\nRatios, each the median of the ratios within one round:")
+    for n, size, commands, rounds in tables:
+        names = [name for name, _ in commands]
+        for mode in MODES:
+            print("- %d devices, %s pages: CPU scan-report / simdjson parse %.2f; "
+                  "CPU jq / scan-report %.1f; wall jq / scan-report %.1f" % (
+                      n, mode, ratio(rounds, (PLAIN, mode), (PARSE, mode), "cpu"),
+                      ratio(rounds, (JQ, mode), (PLAIN, mode), "cpu"),
+                      ratio(rounds, (JQ, mode), (PLAIN, mode), "wall")))
+            for name in names[1:4]:
+                print("  - %s / without: wall %.2fx, CPU %.2fx" % (
+                    name.split()[1], ratio(rounds, (name, mode), (PLAIN, mode), "wall"),
+                    ratio(rounds, (name, mode), (PLAIN, mode), "cpu")))
+            if T2 in names:
+                print("  - --threads 2 / --threads 1: wall %.2f, CPU %.2f, peak RSS %.2f" % (
+                    ratio(rounds, (T2, mode), (T1, mode), "wall"),
+                    ratio(rounds, (T2, mode), (T1, mode), "cpu"),
+                    ratio(rounds, (T2, mode), (T1, mode), "rss")))
+    for (small, _, _, r_small), (large, _, _, r_large) in zip(tables, tables[1:]):
+        time = lambda rounds, what: statistics.median(r[(PLAIN, "huge")][what] for r in rounds)
+        print("scan-report %d -> %d devices (huge pages): wall %.2fx, CPU %.2fx" % (
+            small, large, time(r_large, "wall") / time(r_small, "wall"),
+            time(r_large, "cpu") / time(r_small, "cpu")))
     if os.path.exists(html_path):
         print("HTML file %.1f MB, CSV %.1f MB at %d devices: %.2fx" % (
-            os.path.getsize(html_path) / 1e6, os.path.getsize(csv_path) / 1e6, sizes[-1],
+            os.path.getsize(html_path) / 1e6, os.path.getsize(csv_path) / 1e6, tables[-1][0],
             os.path.getsize(html_path) / os.path.getsize(csv_path)))
-    for n in sizes:
-        print("jq / scan-report at %d devices: %.1fx" % (
-            n, by[(n, "jq '.devices | length'")] / by[(n, "scan-report db.json out.csv")]))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
-// Runs one command of the speed benchmark and prints its wall time in seconds,
-// its peak resident memory in bytes and its exit status, on one line.
+// Runs one command of the speed benchmark and prints, on one line: its wall
+// time in seconds, its peak resident memory in bytes, its exit status, its user
+// and system CPU seconds and its minor page faults. The first three come first
+// so that callers reading only them keep working.
 //
 // The benchmark's driver is a script whose interpreter holds tens of megabytes;
 // a command started straight from it would count that memory in its own peak,
@@ -46,6 +48,10 @@ int main(int argc, char** argv) {
   const double wall =
       static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
   const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%.6f %ld %d\n", wall, usage.ru_maxrss * 1024L, exitStatus);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  std::printf("%.6f %ld %d %.6f %.6f %ld\n", wall, usage.ru_maxrss * 1024L, exitStatus,
+              seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_minflt);
   return 0;
 }

@@ -88,7 +88,7 @@ def realistic_file(devices):
 def peak(launcher, binary, path, csv):
     line = subprocess.run([launcher, binary, path, csv], check=True, capture_output=True,
                           text=True).stdout
-    wall, rss, status = line.split()
+    wall, rss, status = line.split()[:3]
     if int(status) != 0:
         raise SystemExit("%s failed on %s (status %s)" % (binary, path, status))
     return int(rss), float(wall)

@@ -21,6 +21,7 @@ _scan_report() {
     --html) _scan_report_files "$cur" '*.html'; return ;;
     --compare) _scan_report_files "$cur" '*.json'; return ;;
     --stale-days) return ;;
+    --threads) COMPREPLY=($(compgen -W '1 2 4 8' -- "$cur")); return ;;
   esac
 
   # Count the file names before the word being completed; after "--" every
@@ -31,7 +32,7 @@ _scan_report() {
     if ((options)) && [[ $word == -- ]]; then
       options=0
     elif ((options)) && [[ $word == --json || $word == --html || $word == --compare ||
-      $word == --stale-days ]]; then
+      $word == --stale-days || $word == --threads ]]; then
       ((i++))
     elif ((options)) && [[ $word == -?* ]]; then
       :
@@ -42,7 +43,7 @@ _scan_report() {
 
   if ((options)) && [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--help --version --safe-csv --json --html --compare
-      --attention --stale-days --brief --exit-code --' -- "$cur"))
+      --attention --stale-days --brief --exit-code --threads --' -- "$cur"))
     return
   fi
   case $files in

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Speed benchmark: builds the optimised binary and the bare-parse yardstick,
-# then prints a table of wall time and peak memory per database size, side by
-# side with cat, a fast JSON parser and jq. Generated databases are cached in
+# then prints a table of median wall time, CPU time, minor page faults and peak
+# memory per database size, side by side with cat, a fast JSON parser and jq,
+# each with plain pages and with glibc's huge-page tunable, in interleaved
+# rounds (bench/compare.py). Instruction counts: scripts/instructions.sh. Generated databases are cached in
 # ~/.cache/scan-report-bench (override with SCAN_REPORT_BENCH_CACHE); they take
 # about 0.9 kB per device: 9 MB, 90 MB and 900 MB for the default sizes.
 # Usage: scripts/bench.sh [sizes, default 10000,100000,1000000] [runs, default 5]

@@ -4,8 +4,10 @@
 // the report, the attention list and the changes as asked, then write the JSON
 // document, the HTML page and the CSV file that were named, in that order.
 // Only this file turns an error into output and an exit status.
+#include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -92,6 +94,15 @@ void printUsage(Writer& out, std::string_view program) {
 
 // Only a path that is missing counts as not existing; any other failure of the
 // status query is left to the read, which reports it with its reason.
+// The threads that read the database when --threads is not given: the CPUs
+// this process may run on, at most 8 (more gain little on one file).
+unsigned defaultThreads() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const int count = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+  return static_cast<unsigned>(std::clamp(count, 1, 8));
+}
+
 bool pathIsMissing(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
@@ -125,7 +136,8 @@ int run(int argc, char** argv, std::string& stage) {
   if (pathIsMissing(jsonFile)) fatal("File does not exist: " + jsonFile);
 
   stage = "Error creating report generator: error reading file " + jsonFile + ": ";
-  auto loaded = scan_report::NewReportGenerator(jsonFile);
+  const unsigned threads = options.threads ? *options.threads : defaultThreads();
+  auto loaded = scan_report::NewReportGenerator(jsonFile, threads);
   if (!loaded.ok()) fatal("Error creating report generator: " + loaded.error().message());
   const scan_report::ReportGenerator& generator = loaded.value();
   // One deduplication for the whole run: the report, the export and the final
@@ -140,7 +152,7 @@ int run(int argc, char** argv, std::string& stage) {
   std::optional<scan_report::DeviceChanges> changes;
   if (options.compareFile) {
     stage = "Error loading comparison database: ";
-    auto loadedOlder = scan_report::NewReportGenerator(*options.compareFile);
+    auto loadedOlder = scan_report::NewReportGenerator(*options.compareFile, threads);
     if (!loadedOlder.ok()) {
       fatal("Error loading comparison database: " + loadedOlder.error().message());
     }

@@ -43,6 +43,7 @@
 
 #include "model/device.h"
 #include "model/report_generator.h"
+#include "util/system_memory.h"
 
 namespace scan_report {
 
@@ -71,7 +72,7 @@ class DeviceMap {
 
  private:
   friend DeviceMap deduplicateDevices(const DeviceDatabase& database);
-  std::vector<const Device*> devices_;
+  std::vector<const Device*, HugePageAllocator<const Device*>> devices_;
   std::vector<AddressCollision> collisions_;
   std::unique_ptr<MergeStorage> merged_;
 };

@@ -31,9 +31,14 @@
 
 namespace scan_report {
 
+// What a read met beyond the records it returns.
+struct ReadNotes {
+  bool devicesEmptied = false;  // a `devices` value of null emptied the map
+};
+
 // Decodes the bytes of `source`. On failure the error says what was wrong and
 // where ("... at line L, column C"); where the source failed to read, what the
 // reader made of its early end is beside the point, and the source says why.
-Result<DeviceDatabase> readDatabase(ByteSource& source, Arena& arena);
+Result<DeviceDatabase> readDatabase(ByteSource& source, Arena& arena, ReadNotes* notes = nullptr);
 
 }  // namespace scan_report

@@ -8,6 +8,7 @@
 
 #include "model/byte_source.h"
 #include "model/database_reader.h"
+#include "model/parallel_loader.h"
 #include "util/platform_reason.h"
 
 namespace scan_report {
@@ -65,6 +66,10 @@ Result<ReportGenerator> parseDatabase(ByteSource& source, std::string filename) 
 }
 
 Result<ReportGenerator> NewReportGenerator(const std::string& filename) {
+  return NewReportGenerator(filename, 1);
+}
+
+Result<ReportGenerator> NewReportGenerator(const std::string& filename, unsigned threads) {
   struct stat status;
   // Asked before the open, as opening some devices has effects of its own.
   if (::stat(filename.c_str(), &status) == 0 && isDevice(status.st_mode)) {
@@ -75,10 +80,39 @@ Result<ReportGenerator> NewReportGenerator(const std::string& filename) {
   FileSource source(fd);
   if (::fstat(fd, &status) != 0) return readError(filename, platformError(errno));
   if (isDevice(status.st_mode)) return readError(filename, Error("not a regular file"));
-  if (S_ISREG(status.st_mode)) source.setSizeHint(static_cast<size_t>(status.st_size));
+  if (S_ISREG(status.st_mode)) {
+    source.setSizeHint(static_cast<size_t>(status.st_size));
+    if (threads >= 2) {
+      // pread leaves the descriptor's offset for the one-thread reader.
+      const PositionalRead read = [fd](uint64_t offset, char* into, size_t size) -> size_t {
+        for (;;) {
+          const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
+          if (got >= 0) return static_cast<size_t>(got);
+          if (errno != EINTR) return 0;
+        }
+      };
+      std::optional<ReportGenerator> parallel =
+          parseInParallel(read, static_cast<uint64_t>(status.st_size), threads, filename);
+      if (parallel) return std::move(*parallel);
+    }
+  }
   Result<ReportGenerator> loaded = parseDatabase(source, filename);
   if (source.error() != 0) return readError(filename, platformError(source.error()));
   return loaded;
+}
+
+Result<ReportGenerator> parseDatabaseText(std::string_view bytes, std::string filename,
+                                          unsigned threads) {
+  if (threads >= 2) {
+    const PositionalRead read = [bytes](uint64_t offset, char* into, size_t size) -> size_t {
+      if (offset >= bytes.size()) return 0;
+      return bytes.copy(into, size, static_cast<size_t>(offset));
+    };
+    std::optional<ReportGenerator> parallel =
+        parseInParallel(read, bytes.size(), threads, filename);
+    if (parallel) return std::move(*parallel);
+  }
+  return parseDatabaseText(bytes, std::move(filename));
 }
 
 Result<ReportGenerator> parseDatabaseText(std::string_view bytes, std::string filename) {

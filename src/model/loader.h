@@ -22,11 +22,19 @@ namespace scan_report {
 
 Result<ReportGenerator> NewReportGenerator(const std::string& filename);
 
+// The same, with up to `threads` threads parsing a regular file's devices at
+// once (model/parallel_loader.h); the result, and every error, are those of
+// one thread.
+Result<ReportGenerator> NewReportGenerator(const std::string& filename, unsigned threads);
+
 // The same reading rules for the bytes of any source; on failure the error is
 // "error parsing JSON: <reason>".
 Result<ReportGenerator> parseDatabase(ByteSource& source, std::string filename);
 
 // The same reading rules for bytes already in memory (for tests and tools).
 Result<ReportGenerator> parseDatabaseText(std::string_view bytes, std::string filename = "");
+// The same on up to `threads` threads, with the same result.
+Result<ReportGenerator> parseDatabaseText(std::string_view bytes, std::string filename,
+                                          unsigned threads);
 
 }  // namespace scan_report

@@ -17,7 +17,8 @@ enum LongOnly : int {
   kAttention,
   kBrief,
   kExitCode,
-  kStaleDays
+  kStaleDays,
+  kThreads
 };
 
 constexpr int64_t kMaxStaleDays = 1000000;
@@ -33,6 +34,7 @@ constexpr option kOptions[] = {
     {"brief", no_argument, nullptr, kBrief},
     {"exit-code", no_argument, nullptr, kExitCode},
     {"stale-days", required_argument, nullptr, kStaleDays},
+    {"threads", required_argument, nullptr, kThreads},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -79,6 +81,18 @@ std::optional<Error> refuseOptionAsFile(std::string_view option, std::string_vie
   return Error(std::move(message));
 }
 
+// A thread count as typed: decimal digits only, 1 to kMaxThreads.
+std::optional<unsigned> threadCount(std::string_view text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value < 1 || value > kMaxThreads) return std::nullopt;
+  return value;
+}
+
 std::string tryHelp(std::string message, std::string_view program) {
   message.append("; try '").append(program).append(" --help'");
   return message;
@@ -99,6 +113,8 @@ std::string_view optionsHelp() {
          "      --stale-days N   a device not seen for more than N days is stale (default 30)\n"
          "      --brief          print only the blocks asked for (--attention, --compare)\n"
          "      --exit-code      exit with status 3 when a block asked for lists anything\n"
+         "      --threads N      read the database on up to N threads (default: the CPUs this\n"
+         "                       process may use, at most 8); the output is the same\n"
          "  --                   end of options: later arguments are file names\n";
 }
 
@@ -151,6 +167,15 @@ Result<CommandLine> parseCommandLine(int argc, char** argv, std::string_view pro
               "invalid number of days for '--stale-days': '" + std::string(text) + "'", program));
         }
         line.staleDays = days;
+        break;
+      }
+      case kThreads: {
+        const std::optional<unsigned> threads = threadCount(optarg);
+        if (!threads) {
+          return Error(tryHelp(
+              "invalid number of threads for '--threads': '" + std::string(optarg) + "'", program));
+        }
+        line.threads = threads;
         break;
       }
       case ':':

@@ -13,7 +13,8 @@
 // --html or --compare that is itself one of the options, whole or shortened
 // ("--html --compare old.json": "option '--html' needs a file name, not the
 // option '--compare' (write ./--compare for a file of that name)"); "--json -"
-// stays standard output. Nothing else can fail.
+// stays standard output. So is a --threads count that is not a whole number
+// from 1 to kMaxThreads. Nothing else can fail.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,8 @@
 
 namespace scan_report {
 
+inline constexpr unsigned kMaxThreads = 1024;
+
 struct CommandLine {
   bool help = false;
   bool version = false;
@@ -37,6 +40,7 @@ struct CommandLine {
   bool brief = false;                      // print only the blocks asked for, not the report
   bool exitCode = false;                   // status 3 when a printed block lists anything
   int64_t staleDays = 30;                  // days since last seen beyond which a device is stale
+  std::optional<unsigned> threads;         // --threads: how many may read the database
   std::vector<std::string> files;          // the positional arguments, in order
 };
 

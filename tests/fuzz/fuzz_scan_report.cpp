@@ -3,7 +3,8 @@
 // the JSON document and the HTML page with a comparison against a mutated copy
 // of the same bytes (tests/pipeline/run_pipeline.h, which the regression
 // tests share). The JSON document must be valid JSON and the page valid
-// UTF-8. The same bytes read in small pieces must give the same run. The
+// UTF-8. The same bytes read in small pieces, or loaded on several
+// threads, must give the same run. The
 // terminal filter runs over the raw bytes and over the report.
 // Any crash, hang, leak or sanitizer report is a bug.
 #include <cstddef>
@@ -61,6 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (run.loadError && pieces.loadError->message() != run.loadError->message()) __builtin_trap();
   if (pieces.report != run.report || pieces.csv != run.csv || pieces.json != run.json ||
       pieces.html != run.html) {
+    __builtin_trap();
+  }
+  // Loaded on 2 to 7 threads, every output and every error is the same.
+  const unsigned threads = size == 0 ? 2 : 2 + data[0] % 6;
+  const scan_report::testing::PipelineRun parallel =
+      scan_report::testing::runPipeline(bytes, 0, threads);
+  if (parallel.loadError.has_value() != run.loadError.has_value()) __builtin_trap();
+  if (run.loadError && parallel.loadError->message() != run.loadError->message()) __builtin_trap();
+  if (parallel.report != run.report || parallel.csv != run.csv || parallel.json != run.json) {
     __builtin_trap();
   }
   checkTerminalFilter(bytes);

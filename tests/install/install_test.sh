@@ -72,6 +72,8 @@ expect_completion "out.csv sub " scan-report db.json ""
 expect_completion "out.csv sub " scan-report --json - db.json ""
 expect_completion "old.json " scan-report db.json --compare o
 expect_completion "page.html sub " scan-report --html ""
+expect_completion "out.csv sub " scan-report --threads 2 db.json ""
+expect_completion "2 " scan-report --threads 2
 expect_completion "" scan-report db.json out.csv ""
 # After "--" a word that begins with '-' is a file name, not an option.
 expect_completion "" scan-report -- --s

@@ -2,7 +2,8 @@
 // into a string, export the CSV into a string, and write the JSON document and
 // the HTML page into strings, both with a comparison against an older
 // database: a mutated copy of the same bytes (mutatedCopy) when that loads,
-// else the database itself. The bytes may come in pieces. The fuzz target and
+// else the database itself. The bytes may come in pieces, or be loaded on
+// several threads. The fuzz target and
 // the pipeline tests both run inputs through this one function, so an input
 // the fuzzer found takes the same path when it is kept as a regression fixture.
 #pragma once
@@ -104,11 +105,14 @@ inline std::string mutatedCopy(std::string_view bytes) {
   return copy;
 }
 
-// `pieceSize` 0 reads the bytes in one piece.
-inline PipelineRun runPipeline(std::string_view bytes, size_t pieceSize = 0) {
+// `pieceSize` 0 reads the bytes in one piece; `threads` 2 or more loads them on
+// that many threads (and then ignores `pieceSize`).
+inline PipelineRun runPipeline(std::string_view bytes, size_t pieceSize = 0, unsigned threads = 1) {
   PipelineRun run;
   PieceSource source(bytes, pieceSize != 0 ? pieceSize : bytes.size() + 1);
-  Result<ReportGenerator> loaded = parseDatabase(source, "pipeline/scanner_devices.json");
+  constexpr const char* kName = "pipeline/scanner_devices.json";
+  Result<ReportGenerator> loaded =
+      threads >= 2 ? parseDatabaseText(bytes, kName, threads) : parseDatabase(source, kName);
   if (!loaded.ok()) {
     run.loadError = loaded.error();
     return run;

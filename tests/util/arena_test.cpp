@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "util/system_memory.h"
+
 namespace scan_report {
 namespace {
 
@@ -34,6 +36,27 @@ TEST(Arena, NeverHandsOutAByteTwice) {
     auto* p = static_cast<char*>(arena.allocate(size, 1));
     for (size_t k = 0; k < size; ++k) ASSERT_TRUE(seen.insert(p + k).second);
   }
+}
+
+// Large blocks come from whole huge pages: aligned, zero-filled, every byte
+// usable up to the size asked for, and given back whole (a wrong size would
+// leave the sanitizer build's leak check or munmap to complain).
+TEST(Arena, HugeBlocksAreWholeAlignedAndUsable) {
+  Arena arena;
+  arena.expect(size_t{5} << 20);
+  for (int i = 0; i < 3; ++i) {
+    const size_t size = (size_t{3} << 20) + 7;
+    auto* p = static_cast<unsigned char*>(arena.allocate(size, 16));
+    ASSERT_EQ(std::count(p, p + size, 0), static_cast<std::ptrdiff_t>(size));
+    std::fill(p, p + size, static_cast<unsigned char>(i + 1));
+    ASSERT_EQ(p[size - 1], i + 1);
+  }
+  void* block = takeHugeBlock(kHugeBufferSize + 1);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kHugePageSize, 0u);
+  giveBackHugeBlock(block, kHugeBufferSize + 1);
+  std::vector<uint64_t, HugePageAllocator<uint64_t>> table(size_t{1} << 20, 7);
+  table.resize(table.size() * 3, 9);
+  EXPECT_EQ(table.front() + table.back(), 16u);
 }
 
 }  // namespace

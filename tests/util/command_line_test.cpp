@@ -29,14 +29,16 @@ TEST(ParseCommandLine, EveryCallStartsAfresh) {
   // files sit where the first call's parser would have been.
   ASSERT_FALSE(parse({"a.json", "--foo", "b.csv"}).ok());
   for (int round = 0; round < 2; ++round) {
-    Result<CommandLine> line = parse({"db.json", "--json=-", "--html", "r.html", "out.csv",
-                                      "--compare", "old.json", "--safe-csv", "--", "-x"});
+    Result<CommandLine> line =
+        parse({"db.json", "--json=-", "--html", "r.html", "out.csv", "--compare", "old.json",
+               "--safe-csv", "--threads=3", "--", "-x"});
     ASSERT_TRUE(line.ok()) << line.error().message();
     const CommandLine& l = line.value();
     EXPECT_EQ(l.files, (std::vector<std::string>{"db.json", "out.csv", "-x"}));
     EXPECT_EQ(l.jsonFile, "-");
     EXPECT_EQ(l.htmlFile, "r.html");
     EXPECT_EQ(l.compareFile, "old.json");
+    EXPECT_EQ(l.threads, 3u);
     EXPECT_TRUE(l.safeCsv);
     EXPECT_FALSE(l.help);
     EXPECT_FALSE(l.version);
@@ -46,6 +48,18 @@ TEST(ParseCommandLine, EveryCallStartsAfresh) {
     EXPECT_EQ(plain.value().files, std::vector<std::string>{"db.json"});
     EXPECT_FALSE(plain.value().safeCsv);
     EXPECT_FALSE(plain.value().jsonFile.has_value());
+    EXPECT_FALSE(plain.value().threads.has_value());
+  }
+}
+
+TEST(ParseCommandLine, ThreadsTakesAWholeNumberFrom1To1024) {
+  EXPECT_EQ(parse({"--threads", "1"}).value().threads, 1u);
+  EXPECT_EQ(parse({"--threads", "1024"}).value().threads, 1024u);
+  for (const char* bad : {"0", "1025", "", "-1", "2x", " 2", "+2", "99999999999"}) {
+    Result<CommandLine> line = parse({"db.json", "--threads", bad});
+    ASSERT_FALSE(line.ok()) << bad;
+    EXPECT_EQ(line.error().message(), "invalid number of threads for '--threads': '" +
+                                          std::string(bad) + "'; try 'scan-report --help'");
   }
 }
 
@@ -69,7 +83,7 @@ struct KnownOption {
 constexpr KnownOption kKnownOptions[] = {
     {"help", 'h', false},    {"version", 'V', false}, {"safe-csv", 0, false},  {"json", 0, true},
     {"html", 0, true},       {"compare", 0, true},    {"attention", 0, false}, {"brief", 0, false},
-    {"exit-code", 0, false}, {"stale-days", 0, true},
+    {"exit-code", 0, false}, {"stale-days", 0, true}, {"threads", 0, true},
 };
 
 std::string tryHelp(const std::string& message) { return message + "; try 'scan-report --help'"; }

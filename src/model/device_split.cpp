@@ -1,0 +1,193 @@
+#include "model/device_split.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "model/json_cursor.h"
+
+namespace scan_report {
+namespace {
+
+constexpr size_t kChunk = size_t{1} << 20;
+// A key written in more raw bytes than this cannot decode to "devices" under
+// any letter case: seven characters of at most six bytes each (an escaped
+// code point).
+constexpr size_t kKeptKey = 64;
+
+// The file a chunk at a time, from the front.
+class Scanner {
+ public:
+  Scanner(const PositionalRead& read) : read_(read), buffer_(new char[kChunk]) {}
+
+  // The offset of the byte at the cursor.
+  uint64_t offset() const { return base_ + static_cast<uint64_t>(p_ - buffer_.get()); }
+
+  // The next byte without taking it; -1 at the end.
+  int peek() {
+    if (p_ == end_ && !refill()) return -1;
+    return static_cast<unsigned char>(*p_);
+  }
+  int next() {
+    const int c = peek();
+    if (c >= 0) ++p_;
+    return c;
+  }
+  int skipWhitespace() {
+    for (;;) {
+      const int c = peek();
+      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return c;
+      ++p_;
+    }
+  }
+
+  // Past the string whose opening quote was just taken. Keeps its raw bytes
+  // in `keep` when given, up to kKeptKey and then one more to show there were
+  // more. False at the end.
+  bool skipString(std::string* keep = nullptr) {
+    for (;;) {
+      if (p_ == end_ && !refill()) return false;
+      const char* q = findStringSpecial<false>(p_, end_);
+      if (keep != nullptr && keep->size() <= kKeptKey) {
+        keep->append(p_, std::min(static_cast<size_t>(q - p_), kKeptKey + 1 - keep->size()));
+      }
+      p_ = q;
+      if (q == end_) continue;
+      const char c = *p_++;
+      if (c == '"') return true;
+      if (keep != nullptr && keep->size() <= kKeptKey) keep->push_back(c);
+      if (c == '\\') {
+        const int escaped = next();
+        if (escaped < 0) return false;
+        if (keep != nullptr && keep->size() <= kKeptKey)
+          keep->push_back(static_cast<char>(escaped));
+      }
+    }
+  }
+
+  // Past the value that starts at the cursor: a string, an object or array
+  // with all it holds, or a run of literal bytes. False at the end.
+  bool skipValue() {
+    int c = next();
+    if (c == '"') return skipString();
+    if (c == '{' || c == '[') return skipNested(1, nullptr);
+    for (;;) {
+      c = peek();
+      if (c < 0) return false;
+      if (c == ',' || c == '}' || c == ']' || c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+        return true;
+      }
+      ++p_;
+    }
+  }
+
+  // Scans until `depth` levels of nesting have closed. At each comma one
+  // level in, at or after the next target, with a key after it, records a cut
+  // (when `split` is given) until every target has one. False at the end.
+  struct Targets {
+    std::vector<uint64_t> at;
+    std::vector<uint64_t> cuts;
+  };
+  bool skipNested(int depth, Targets* split) {
+    for (;;) {
+      if (p_ == end_ && !refill()) return false;
+      const char c = *p_++;
+      switch (c) {
+        case '"':
+          if (!skipString()) return false;
+          break;
+        case '{':
+        case '[':
+          ++depth;
+          break;
+        case '}':
+        case ']':
+          if (--depth == 0) return true;
+          break;
+        case ',':
+          if (split != nullptr && depth == 1 && offset() > split->at[split->cuts.size()]) {
+            const uint64_t comma = offset() - 1;
+            if (skipWhitespace() == '"') {
+              split->cuts.push_back(comma);
+              if (split->cuts.size() == split->at.size()) return true;
+            }
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+ private:
+  bool refill() {
+    base_ += static_cast<uint64_t>(end_ - buffer_.get());
+    const size_t got = read_(base_, buffer_.get(), kChunk);
+    p_ = buffer_.get();
+    end_ = p_ + got;
+    return got != 0;
+  }
+
+  const PositionalRead& read_;
+  std::unique_ptr<char[]> buffer_;
+  const char* p_ = buffer_.get();
+  const char* end_ = buffer_.get();
+  uint64_t base_ = 0;
+};
+
+// Whether a top-level key could fill the devices field: escaped or non-ASCII
+// keys are not decided here, and letter case does not matter for ASCII.
+bool mayMeanDevices(std::string_view raw) {
+  constexpr std::string_view kDevices = "devices";
+  if (raw.size() > kKeptKey) return false;
+  for (const char c : raw) {
+    if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  if (raw.size() != kDevices.size()) return false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const char lower = raw[i] >= 'A' && raw[i] <= 'Z' ? static_cast<char>(raw[i] + 32) : raw[i];
+    if (lower != kDevices[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<DeviceSplit> findDeviceSplit(const PositionalRead& read, uint64_t size,
+                                           unsigned pieces) {
+  if (pieces < 2) return std::nullopt;
+  Scanner scan(read);
+  if (scan.skipWhitespace() != '{') return std::nullopt;
+  scan.next();
+  std::string key;
+  for (;;) {
+    if (scan.skipWhitespace() != '"') return std::nullopt;
+    scan.next();
+    key.clear();
+    if (!scan.skipString(&key)) return std::nullopt;
+    if (scan.skipWhitespace() != ':') return std::nullopt;
+    scan.next();
+    const int first = scan.skipWhitespace();
+    if (key == "devices") {
+      if (first != '{') return std::nullopt;
+      DeviceSplit split;
+      split.open = scan.offset();
+      scan.next();
+      Scanner::Targets targets;
+      const uint64_t rest = size > split.open ? size - split.open : 0;
+      for (unsigned k = 1; k < pieces; ++k) targets.at.push_back(split.open + rest / pieces * k);
+      scan.skipNested(1, &targets);
+      if (targets.cuts.empty()) return std::nullopt;
+      split.cuts = std::move(targets.cuts);
+      return split;
+    }
+    if (mayMeanDevices(key)) return std::nullopt;
+    if (!scan.skipValue()) return std::nullopt;
+    const int after = scan.skipWhitespace();
+    if (after != ',') return std::nullopt;
+    scan.next();
+  }
+}
+
+}  // namespace scan_report
