@@ -15,6 +15,8 @@ packages=(cmake ninja-build g++ libgtest-dev python3 groff-base dpkg-dev clang l
 packages+=(jq)
 # The HTML report's browser checks: headless Chromium driven by Selenium.
 packages+=(chromium chromium-driver python3-selenium)
+# The page script's syntax check and its logic tests run under node.
+packages+=(nodejs)
 
 # Tool set: compiler and build system only; no test, clang or fuzzing packages.
 tool_packages=(cmake ninja-build g++)

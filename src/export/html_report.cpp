@@ -24,7 +24,6 @@
 #include "util/device_rules.h"
 #include "util/format.h"
 #include "util/path_base.h"
-#include "util/sha256.h"
 #include "util/timestamp.h"
 
 namespace scan_report {
@@ -38,10 +37,6 @@ constexpr size_t kPieceSize = 1 << 16;
 constexpr std::array<std::string_view, kDeviceCsvColumns.size()> kColumnKinds = {
     "address", "address", "text",   "text",   "text", "text", "text", "text",
     "text",    "text",    "number", "number", "text", "text", "text", "number"};
-
-std::string cspSource(std::string_view text) {
-  return "'sha256-" + base64Encode(sha256(text)) + "'";
-}
 
 class PageWriter {
  public:
@@ -71,9 +66,9 @@ void openSection(std::string& out, std::string_view id, std::string_view heading
 void closeSection(std::string& out) { out.append("</section>\n"); }
 
 void appendFact(std::string& out, std::string_view term, std::string_view value) {
-  out.append("<dt>").append(term).append("</dt><dd>");
+  out.append("<dt>").append(term).append("</dt><dd><bdi>");
   appendEscaped(out, value);
-  out.append("</dd>\n");
+  out.append("</bdi></dd>\n");
 }
 
 void appendShare(std::string& out, int64_t count, int64_t total) {
@@ -98,21 +93,21 @@ void appendHead(std::string& out, const ReportGenerator& generator) {
   out.append(
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src ");
-  out.append(cspSource(kReportScript)).append("; style-src ").append(cspSource(kReportStyle));
+  out.append(kReportScriptSource).append("; style-src ").append(kReportStyleSource);
   out.append(
       "; img-src 'none'; base-uri 'none'; form-action 'none'\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<meta name=\"referrer\" content=\"no-referrer\">\n"
       "<title>Network scanner report: ");
-  appendEscaped(out, pathBase(generator.filename()));
+  appendHtmlIsolated(out, pathBase(generator.filename()));
   out.append("</title>\n<style>").append(kReportStyle).append("</style>\n</head>\n<body>\n");
 }
 
 void appendHeader(std::string& out, const ReportGenerator& generator) {
   const DeviceDatabase& database = generator.database();
-  out.append("<header><h1>Network scanner report</h1><p class=\"subtitle\">");
+  out.append("<header><h1>Network scanner report</h1><p class=\"subtitle\"><bdi>");
   appendEscaped(out, pathBase(generator.filename()));
-  out.append(" &middot; last updated ");
+  out.append("</bdi> &middot; last updated ");
   appendEscaped(out, formatTimestamp(database.LastUpdated));
   out.append("</p></header>\n<main>\n");
   openSection(out, "overview", "Database overview");
@@ -379,6 +374,46 @@ void appendChangedDeviceCells(std::string& out, const Device& device) {
   out.append("</td>");
 }
 
+// The text a text field holds, or nullopt for a list, count or flag.
+std::optional<std::string_view> fieldText(DeviceField field, const Device& device) {
+  switch (field) {
+    case DeviceField::kPrimaryIP:
+      return device.PrimaryIP.view();
+    case DeviceField::kVendor:
+      return device.Vendor.view();
+    case DeviceField::kDeviceType:
+      return device.DeviceType.view();
+    case DeviceField::kModel:
+      return device.Model.view();
+    case DeviceField::kSerialNumber:
+      return device.SerialNumber.view();
+    case DeviceField::kSystemName:
+      return device.SysName.view();
+    case DeviceField::kSystemDescription:
+      return device.SysDescr.view();
+    default:
+      return std::nullopt;
+  }
+}
+
+// One changed field as the console words it, each device text isolated so
+// that a bidirectional override in one value cannot reorder the rest.
+void appendFieldChange(std::string& out, DeviceField field, const Device& before,
+                       const Device& after) {
+  const std::optional<std::string_view> old = fieldText(field, before);
+  if (!old) {
+    out.append("<bdi>");
+    appendEscaped(out, fieldChangeText(field, before, after));
+    out.append("</bdi>");
+    return;
+  }
+  out.append("&quot;<bdi>");
+  appendEscaped(out, *old);
+  out.append("</bdi>&quot; → &quot;<bdi>");
+  appendEscaped(out, *fieldText(field, after));
+  out.append("</bdi>&quot;");
+}
+
 void appendChangeGroup(std::string& out, std::string_view id, std::string_view heading,
                        const std::vector<const Device*>& devices) {
   if (devices.empty()) return;
@@ -396,9 +431,9 @@ void appendChangeGroup(std::string& out, std::string_view id, std::string_view h
 // All devices of each group are listed: unlike a terminal, the page can hold
 // them, and its reader can search it.
 void appendChanges(std::string& out, const DeviceChanges& changes, std::string_view oldPath) {
-  out.append("<section id=\"changes\"><h2>🔀 Changes since ");
+  out.append("<section id=\"changes\"><h2>Changes since <bdi>");
   appendEscaped(out, pathBase(oldPath));
-  out.append("</h2>\n<div class=\"cards\">\n");
+  out.append("</bdi></h2>\n<div class=\"cards\">\n");
   appendCard(out, "changes-new", "New", static_cast<int64_t>(changes.added.size()), 0, false);
   appendCard(out, "changes-gone", "Gone", static_cast<int64_t>(changes.removed.size()), 0, false);
   appendCard(out, "changes-changed", "Changed", static_cast<int64_t>(changes.changed.size()), 0,
@@ -418,7 +453,7 @@ void appendChanges(std::string& out, const DeviceChanges& changes, std::string_v
       out.append("<td><ul class=\"field-changes\">");
       for (DeviceField field : pair.fields) {
         out.append("<li><code>").append(deviceFieldName(field)).append("</code>: ");
-        appendEscaped(out, fieldChangeText(field, *pair.before, *pair.after));
+        appendFieldChange(out, field, *pair.before, *pair.after);
         out.append("</li>");
       }
       out.append("</ul></td></tr>\n");
@@ -428,11 +463,30 @@ void appendChanges(std::string& out, const DeviceChanges& changes, std::string_v
   closeSection(out);
 }
 
+// All_IPs and MAC_Addresses: lists joined with ";".
+bool isListColumn(size_t column) { return column == 1 || column == 14; }
+
+// A list field with a line break opportunity after each ";", so that it
+// breaks between its entries and never inside an address.
+void appendListField(std::string& out, std::string_view list) {
+  size_t from = 0;
+  for (size_t semicolon = list.find(';'); semicolon != std::string_view::npos;
+       semicolon = list.find(';', from)) {
+    appendHtmlText(out, list.substr(from, semicolon - from));
+    out.append(";<wbr>");
+    from = semicolon + 1;
+  }
+  appendHtmlText(out, list.substr(from));
+}
+
 void appendTableHead(std::string& out, bool forScript) {
   out.append("<thead><tr>");
   for (size_t i = 0; i < kDeviceCsvColumns.size(); ++i) {
     out.append("<th");
-    if (forScript) out.append(" data-kind=\"").append(kColumnKinds[i]).append("\"");
+    if (forScript) {
+      out.append(" data-kind=\"").append(kColumnKinds[i]).append("\"");
+      if (isListColumn(i)) out.append(" data-list");
+    }
     if (kColumnKinds[i] == "number") out.append(" class=\"number\"");
     out.append(">").append(kDeviceCsvColumns[i]).append("</th>");
   }
@@ -450,10 +504,18 @@ bool appendDeviceTable(PageWriter& page, const DeviceMap& devices) {
       "<div class=\"controls\" id=\"table-controls\" hidden>"
       "<input id=\"table-filter\" type=\"search\" placeholder=\"Filter rows\" "
       "aria-label=\"Show only rows containing\" autocomplete=\"off\">"
+      "<button type=\"button\" id=\"table-csv\">Download CSV</button>"
       "<span id=\"table-status\" role=\"status\"></span>"
+      "<span class=\"pager\"><label>Rows per page <select id=\"page-size\">"
+      "<option>50</option><option selected>100</option><option>500</option></select></label>"
+      "<button type=\"button\" id=\"page-first\">First</button>"
       "<button type=\"button\" id=\"page-prev\">Previous</button>"
-      "<button type=\"button\" id=\"page-next\">Next</button></div>\n"
-      "<div class=\"table-wrap\"><table id=\"device-table\" class=\"devices\" hidden>");
+      "<label>Page <input id=\"page-number\" type=\"number\" min=\"1\" value=\"1\" "
+      "inputmode=\"numeric\"></label> <span id=\"page-count\"></span>"
+      "<button type=\"button\" id=\"page-next\">Next</button>"
+      "<button type=\"button\" id=\"page-last\">Last</button></span></div>\n"
+      "<div class=\"table-wrap devices-wrap\"><table id=\"device-table\" class=\"devices\" "
+      "hidden>");
   appendTableHead(out, true);
   out.append("<tbody></tbody></table>\n");
   // With scripts the browser keeps this element's content as unparsed text,
@@ -464,13 +526,17 @@ bool appendDeviceTable(PageWriter& page, const DeviceMap& devices) {
   std::string scratch;
   return walkDevices(devices.devices(), [&](const Device& device) {
     out.append("<tr>");
-    visitDeviceFields(device, scratch, [&out](auto value) {
+    size_t column = 0;
+    visitDeviceFields(device, scratch, [&out, &column](auto value) {
       out.append("<td>");
       if constexpr (std::is_same_v<decltype(value), int64_t>) {
         appendInt(out, value);
+      } else if (isListColumn(column)) {
+        appendListField(out, value);
       } else {
         appendHtmlText(out, value);
       }
+      ++column;
     });
     return page.passOnSome();
   });

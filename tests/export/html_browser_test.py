@@ -60,6 +60,17 @@ def start_browser(folder, scripts=True):
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
+def as_shown(text):
+    """A text as the page shows it: C0 controls and DEL as their Control Pictures,
+    C1 controls and noncharacters as U+FFFD (HTML has no place for them)."""
+    def shown(match):
+        c = ord(match.group(0))
+        if c < 0x20:
+            return chr(0x2400 + c)
+        return "\u2421" if c == 0x7F else "\ufffd"
+    return re.sub("[\x00-\x1f\x7f-\x9f\ufdd0-\ufdef\ufffe\uffff]", shown, text)
+
+
 def run_tool(binary, database, folder, compare=None):
     page = os.path.join(folder, "report.html")
     export = os.path.join(folder, "devices.csv")
@@ -69,8 +80,6 @@ def run_tool(binary, database, folder, compare=None):
         sys.exit("scan-report failed with status %d: %s" % (run.returncode, run.stderr))
     with open(export, newline="", encoding="utf-8") as f:
         rows = list(csv.reader(f, strict=True))[1:]
-    # HTML cannot carry NUL; the page shows U+FFFD in its place.
-    rows = [[field.replace("\0", "\ufffd") for field in row] for row in rows]
     return page, rows, run.stdout.decode("utf-8", "replace"), os.path.getsize(export)
 
 
@@ -111,7 +120,8 @@ def check_bar_chart(driver, chart_id, expected, total):
     if not check(entries is not None, "%s: chart missing" % chart_id):
         return
     got = [(label, value) for label, value, _ in entries]
-    want = [(label, "%d (%s)" % (count, percent(count, total))) for label, count in expected]
+    want = [(as_shown(label), "%d (%s)" % (count, percent(count, total)))
+            for label, count in expected]
     check(got == want, "%s: bars %r, expected %r" % (chart_id, got[:12], want[:12]))
     greatest = max([count for _, count in expected] + [1])
     widest = max([width for _, _, width in entries] + [0])
@@ -151,7 +161,7 @@ def check_charts(driver, rows, report):
         console = [re.match(r"   (.*?) *: +(\d+) devices \((.*)\)$", line).groups()
                    for line in console_lines(report, "VENDOR BREAKDOWN")]
         drawn = [(label, value) for label, value, _ in chart_entries(driver, "chart-vendors")]
-        check([(name, "%s (%s)" % (count, share)) for name, count, share in console] ==
+        check([(as_shown(name), "%s (%s)" % (count, share)) for name, count, share in console] ==
               drawn[:len(console)], "vendor chart differs from the console: %r" % console)
         analysis = "\n".join(console_lines(report, "SCAN PERFORMANCE"))
         infrastructure = [(name, int(re.search(name + r": (\d+) devices", analysis).group(1)))
@@ -245,7 +255,12 @@ def sort_key(kind, text):
 
 def click_header(driver, column):
     before = driver.find_element(By.ID, "device-table").get_attribute("data-sorted")
-    driver.find_elements(By.CSS_SELECTOR, "#device-table thead th button")[column].click()
+    button = driver.find_elements(By.CSS_SELECTOR, "#device-table thead th button")[column]
+    # Centred, as a reader would scroll to it: at the left edge the sticky first
+    # column would cover it.
+    driver.execute_script("arguments[0].scrollIntoView({block: 'center', inline: 'center'})",
+                          button)
+    button.click()
     WebDriverWait(driver, 60).until(
         lambda d: d.find_element(By.ID, "device-table").get_attribute("data-sorted") != before)
 
@@ -313,7 +328,9 @@ def main():
         else:
             database = sys.argv[2]
         compare = sys.argv[4] if len(sys.argv) == 5 and sys.argv[3] == "--compare" else None
-        page, rows, report, csv_size = run_tool(binary, database, folder, compare)
+        page, csv_rows, report, csv_size = run_tool(binary, database, folder, compare)
+        # The table shows the CSV's values as the page shows any text.
+        rows = [[as_shown(field) for field in row] for row in csv_rows]
         large = len(rows) > 5000
         print("%d devices; page %d bytes, CSV %d bytes" % (len(rows), os.path.getsize(page),
                                                             csv_size))
@@ -344,7 +361,7 @@ def main():
             check(total and int(total.group(1)) == len(rows), "console total differs from CSV")
             check(driver.find_element(By.CSS_SELECTOR, "#total-devices .figure").text ==
                   str(len(rows)), "summary total differs")
-            check_charts(driver, rows, report)
+            check_charts(driver, csv_rows, report)
             if compare:
                 check_changes(driver, report)
 
