@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR and runs the installed binary on the
 # example database; checks that the manual page is installed where man looks,
-# with the binary's version and a date; that the bash completion is installed
+# with the binary's version and a date; that the license and the changelog are
+# installed as documents; that the bash completion is installed
 # where bash-completion looks and completes options and file names; and that
 # the uninstall target removes every installed file.
 # usage: install_test.sh BUILD_DIR SOURCE_DIR
@@ -25,6 +26,18 @@ version=$("$bin" --version)
 title=$(gzip -dc "$page" | head -n 1)
 expected_title="^\.TH SCAN-REPORT 1 \"[0-9]{4}-[0-9]{2}-[0-9]{2}\" \"$version\" \"User Commands\"\$"
 [[ $title =~ $expected_title ]] || { echo "manual page title '$title' does not match '$version'"; exit 1; }
+
+# The license and the changelog are installed with the package's documents:
+# the changelog as it is, compressed; the license as a machine-readable
+# copyright file that carries LICENSE's text after its copyright line.
+docs="$scratch/usr/local/share/doc/scan-report"
+gzip -dc "$docs/changelog.gz" | cmp -s - "$source/CHANGELOG.md" ||
+  { echo "$docs/changelog.gz is not CHANGELOG.md"; exit 1; }
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" "$docs/copyright" ||
+  { echo "$docs/copyright does not name LICENSE's holders"; exit 1; }
+diff <(sed -n '/^License:/,$ { /^License:/d; s/^ //; s/^\.$//; p; }' "$docs/copyright") \
+  <(awk 'blank >= 2; /^$/ { blank++ }' "$source/LICENSE") ||
+  { echo "$docs/copyright does not carry LICENSE's text"; exit 1; }
 
 # Completion, as bash calls it: the words so far, the index of the current one.
 complete_words() {
