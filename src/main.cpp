@@ -102,7 +102,7 @@ void refuseOlderDatabaseAsOutput(const scan_report::CommandLine& options) {
       fatal("Error writing JSON file: " + refusal->message());
     }
   }
-  if (options.htmlFile) {
+  if (options.htmlFile && *options.htmlFile != "-") {
     if (auto refusal = scan_report::refuseDatabaseFile(older, *options.htmlFile, "HTML")) {
       fatal("Error writing HTML report: error creating HTML file: " + refusal->message());
     }
@@ -138,6 +138,11 @@ int run(int argc, char** argv, std::string& stage) {
     printUsage(out, program);
     return finish(out, 1);
   }
+  // Two documents on one standard output could be read as neither.
+  if (options.jsonFile && *options.jsonFile == "-" && options.htmlFile &&
+      *options.htmlFile == "-") {
+    fatal("--json - and --html - cannot both write to standard output");
+  }
   const std::string& jsonFile = options.files[0];
   if (pathIsMissing(jsonFile)) fatal("File does not exist: " + jsonFile);
 
@@ -167,16 +172,19 @@ int run(int argc, char** argv, std::string& stage) {
     changes = scan_report::compareDevices(olderDevices, devices);
   }
 
-  // With the JSON document on standard output, nothing else may go there.
-  const bool jsonToStandardOutput = options.jsonFile && *options.jsonFile == "-";
+  // With the JSON document or the HTML page on standard output, nothing else
+  // may go there.
+  const bool htmlToStandardOutput = options.htmlFile && *options.htmlFile == "-";
+  const bool exportToStandardOutput =
+      (options.jsonFile && *options.jsonFile == "-") || htmlToStandardOutput;
   std::string discarded;
   Writer discard = Writer::toString(&discarded);
-  Writer& console = jsonToStandardOutput ? discard : out;
+  Writer& console = exportToStandardOutput ? discard : out;
 
   stage = "Error generating report: ";
   // Counted once, for the report and the JSON export alike.
   const scan_report::ReportFigures figures = scan_report::computeReportFigures(devices);
-  if (!jsonToStandardOutput) {
+  if (!exportToStandardOutput) {
     scan_report::GenerateReport(generator, figures, out);
     if (changes) scan_report::printChanges(*changes, *options.compareFile, out);
   }
@@ -202,7 +210,7 @@ int run(int argc, char** argv, std::string& stage) {
         options.compareFile ? std::string_view(*options.compareFile) : std::string_view();
     const scan_report::HtmlRun run{generator, devices, figures, changes ? &*changes : nullptr,
                                    oldPath};
-    if (auto error = scan_report::ExportToHTML(run, *options.htmlFile)) {
+    if (auto error = scan_report::ExportToHTML(run, *options.htmlFile, out)) {
       fatal("Error writing HTML report: " + error->message());
     }
     line.clear();

@@ -103,13 +103,40 @@ void appendHead(std::string& out, const ReportGenerator& generator) {
   out.append("</title>\n<style>").append(kReportStyle).append("</style>\n</head>\n<body>\n");
 }
 
-void appendHeader(std::string& out, const ReportGenerator& generator) {
+// The page's sections in order, for the table of contents; `changes` only
+// with a comparison, `configuration` only when the database has one.
+struct TocEntry {
+  std::string_view id;
+  std::string_view title;
+};
+
+void appendHeader(std::string& out, const ReportGenerator& generator, bool withChanges) {
   const DeviceDatabase& database = generator.database();
   out.append("<header><h1>Network scanner report</h1><p class=\"subtitle\"><bdi>");
   appendEscaped(out, pathBase(generator.filename()));
   out.append("</bdi> &middot; last updated ");
   appendEscaped(out, formatTimestamp(database.LastUpdated));
-  out.append("</p></header>\n<main>\n");
+  out.append("</p>\n<nav class=\"toc\" aria-label=\"Sections\"><ol>");
+  std::vector<TocEntry> entries;
+  if (withChanges) entries.push_back({"changes", "Changes"});
+  for (const TocEntry entry :
+       {TocEntry{"summary", "Summary"}, TocEntry{"vendors", "Vendors"},
+        TocEntry{"device-types", "Device types"}, TocEntry{"subnets", "Subnets"},
+        TocEntry{"devices", "Devices"}, TocEntry{"analysis", "Network analysis"},
+        TocEntry{"most-scanned", "Most scanned"}}) {
+    entries.push_back(entry);
+  }
+  if (database.Config) entries.push_back({"configuration", "Configuration"});
+  entries.push_back({"overview", "Database"});
+  for (const TocEntry& entry : entries) {
+    out.append("<li><a href=\"#").append(entry.id).append("\">").append(entry.title);
+    out.append("</a></li>");
+  }
+  out.append("</ol></nav></header>\n<main>\n");
+}
+
+void appendOverview(std::string& out, const ReportGenerator& generator) {
+  const DeviceDatabase& database = generator.database();
   openSection(out, "overview", "Database overview");
   out.append("<dl class=\"facts\">\n");
   appendFact(out, "File", pathBase(generator.filename()));
@@ -132,28 +159,63 @@ void appendSummary(std::string& out, const ReportStats& stats) {
   closeSection(out);
 }
 
-// Every entry of `counts`, in the console report's ranked order.
-std::vector<ChartEntry> rankedEntries(const TextCounts& counts) {
-  std::vector<ChartEntry> entries;
-  entries.reserve(counts.size());
-  for (const NameCount& entry : topByCount(counts, counts.size())) {
-    entries.push_back({std::string(entry.name), entry.count});
+// A ranked chart draws this many entries; the rest are one "N more" line, and
+// every entry is in the table under the chart.
+constexpr size_t kChartEntries = 20;
+
+// Hands the page text on in pieces while `rows` are appended one at a time.
+template <typename Row>
+bool appendRows(PageWriter& page, size_t rows, Row&& row) {
+  for (size_t i = 0; i < rows; ++i) {
+    row(page.text(), i);
+    if (!page.passOnSome()) return false;
   }
-  return entries;
+  return true;
 }
 
-void appendRankedChart(std::string& out, std::string_view sectionId, std::string_view heading,
+bool appendRankedChart(PageWriter& page, std::string_view sectionId, std::string_view heading,
                        std::string_view chartId, std::string_view noun, const TextCounts& counts,
                        int64_t total) {
+  std::string& out = page.text();
+  const std::vector<NameCount> ranked = topByCount(counts, counts.size());
   openSection(out, sectionId, heading);
   out.append("<p class=\"note\">");
-  appendInt(out, static_cast<int64_t>(counts.size()));
-  out.append(" ").append(noun).append(counts.size() == 1 ? "" : "s");
+  appendInt(out, static_cast<int64_t>(ranked.size()));
+  out.append(" ").append(noun).append(ranked.size() == 1 ? "" : "s");
   out.append(", most devices first.</p>\n<figure>");
-  Chart chart{chartId, heading, "No devices.", rankedEntries(counts), total};
+  Chart chart{chartId, heading, "No devices.", {}, total};
+  for (const NameCount& entry : ranked) {
+    if (chart.entries.size() < kChartEntries) {
+      chart.entries.push_back({std::string(entry.name), entry.count});
+    } else {
+      ++chart.more;
+      chart.moreCount += entry.count;
+    }
+  }
   appendBarChart(out, chart);
   out.append("</figure>\n");
+  if (chart.more > 0) {
+    out.append("<details><summary>All ");
+    appendInt(out, static_cast<int64_t>(ranked.size()));
+    out.append(" ").append(noun).append("s</summary><div class=\"table-wrap\"><table id=\"");
+    out.append(chartId).append(
+        "-all\" class=\"sortable\"><thead><tr><th data-kind=\"text\">Name</th>"
+        "<th data-kind=\"number\" class=\"number\">Devices</th><th class=\"number\">Share</th>"
+        "</tr></thead><tbody>\n");
+    const bool ok = appendRows(page, ranked.size(), [&](std::string& text, size_t i) {
+      text.append("<tr><td>");
+      appendEscaped(text, ranked[i].name);
+      text.append("<td class=\"number\">");
+      appendInt(text, ranked[i].count);
+      text.append("<td class=\"number\">");
+      appendPercent(text, ranked[i].count, total);
+      text.append("\n");
+    });
+    if (!ok) return false;
+    out.append("</tbody></table></div></details>\n");
+  }
   closeSection(out);
+  return page.passOnSome();
 }
 
 void appendConfidence(std::string& out, const ReportStats& stats) {
@@ -414,23 +476,10 @@ void appendFieldChange(std::string& out, DeviceField field, const Device& before
   out.append("</bdi>&quot;");
 }
 
-void appendChangeGroup(std::string& out, std::string_view id, std::string_view heading,
-                       const std::vector<const Device*>& devices) {
-  if (devices.empty()) return;
-  out.append("<h3>").append(heading).append("</h3>\n<div class=\"table-wrap\"><table id=\"");
-  out.append(id).append(
-      "\"><thead><tr><th>IP</th><th>System name</th><th>Vendor</th></tr></thead><tbody>\n");
-  for (const Device* device : devices) {
-    out.append("<tr>");
-    appendChangedDeviceCells(out, *device);
-    out.append("</tr>\n");
-  }
-  out.append("</tbody></table></div>\n");
-}
-
-// All devices of each group are listed: unlike a terminal, the page can hold
-// them, and its reader can search it.
-void appendChanges(std::string& out, const DeviceChanges& changes, std::string_view oldPath) {
+// The four counts, near the top of the page; the devices follow the device
+// table (appendChangeDetails).
+void appendChangesSummary(std::string& out, const DeviceChanges& changes,
+                          std::string_view oldPath) {
   out.append("<section id=\"changes\"><h2>Changes since <bdi>");
   appendEscaped(out, pathBase(oldPath));
   out.append("</bdi></h2>\n<div class=\"cards\">\n");
@@ -440,27 +489,63 @@ void appendChanges(std::string& out, const DeviceChanges& changes, std::string_v
              false);
   appendCard(out, "changes-unchanged", "Unchanged", changes.unchanged, 0, false);
   out.append("</div>\n");
-  appendChangeGroup(out, "changes-new-devices", "New devices", changes.added);
-  appendChangeGroup(out, "changes-gone-devices", "Gone devices", changes.removed);
+  if (!changes.added.empty() || !changes.removed.empty() || !changes.changed.empty()) {
+    out.append(
+        "<p class=\"note\"><a href=\"#changed-devices\">Every new, gone and changed "
+        "device</a> follows the device table.</p>\n");
+  }
+  closeSection(out);
+}
+
+bool appendChangeGroup(PageWriter& page, std::string_view id, std::string_view heading,
+                       const std::vector<const Device*>& devices) {
+  if (devices.empty()) return true;
+  std::string& out = page.text();
+  out.append("<h3>").append(heading).append("</h3>\n<div class=\"table-wrap\"><table id=\"");
+  out.append(id).append(
+      "\"><thead><tr><th>IP</th><th>System name</th><th>Vendor</th></tr></thead><tbody>\n");
+  const bool ok = appendRows(page, devices.size(), [&](std::string& text, size_t i) {
+    text.append("<tr>");
+    appendChangedDeviceCells(text, *devices[i]);
+    text.append("</tr>\n");
+  });
+  out.append("</tbody></table></div>\n");
+  return ok;
+}
+
+// All devices of each group are listed: unlike a terminal, the page can hold
+// them, and its reader can search it. Written a row at a time, so that a large
+// comparison is never held whole.
+bool appendChangeDetails(PageWriter& page, const DeviceChanges& changes) {
+  std::string& out = page.text();
+  if (changes.added.empty() && changes.removed.empty() && changes.changed.empty()) return true;
+  openSection(out, "changed-devices", "New, gone and changed devices");
+  if (!appendChangeGroup(page, "changes-new-devices", "New devices", changes.added) ||
+      !appendChangeGroup(page, "changes-gone-devices", "Gone devices", changes.removed)) {
+    return false;
+  }
   if (!changes.changed.empty()) {
     out.append(
         "<h3>Changed devices</h3>\n<div class=\"table-wrap\"><table id=\"changes-changed-devices\">"
         "<thead><tr><th>IP</th><th>System name</th><th>Vendor</th><th>Changes</th></tr></thead>"
         "<tbody>\n");
-    for (const ChangedDevice& pair : changes.changed) {
-      out.append("<tr>");
-      appendChangedDeviceCells(out, *pair.after);
-      out.append("<td><ul class=\"field-changes\">");
+    const bool ok = appendRows(page, changes.changed.size(), [&](std::string& text, size_t i) {
+      const ChangedDevice& pair = changes.changed[i];
+      text.append("<tr>");
+      appendChangedDeviceCells(text, *pair.after);
+      text.append("<td><ul class=\"field-changes\">");
       for (DeviceField field : pair.fields) {
-        out.append("<li><code>").append(deviceFieldName(field)).append("</code>: ");
-        appendFieldChange(out, field, *pair.before, *pair.after);
-        out.append("</li>");
+        text.append("<li><code>").append(deviceFieldName(field)).append("</code>: ");
+        appendFieldChange(text, field, *pair.before, *pair.after);
+        text.append("</li>");
       }
-      out.append("</ul></td></tr>\n");
-    }
+      text.append("</ul></td></tr>\n");
+    });
+    if (!ok) return false;
     out.append("</tbody></table></div>\n");
   }
   closeSection(out);
+  return page.passOnSome();
 }
 
 // All_IPs and MAC_Addresses: lists joined with ";".
@@ -550,24 +635,33 @@ std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink) {
   const ReportStats& stats = run.figures.stats;
   PageWriter page(sink);
   std::string& out = page.text();
+  // First what a reader looks for first: what needs attention and what
+  // changed, the counts, the charts, then the devices; the details after.
   appendHead(out, generator);
-  appendHeader(out, generator);
+  appendHeader(out, generator, run.changes != nullptr);
+  // The attention section, when there is one, stands here, before the changes.
+  if (run.changes) appendChangesSummary(out, *run.changes, run.oldPath);
   appendSummary(out, stats);
-  appendRankedChart(out, "vendors", "Vendor breakdown", "chart-vendors", "vendor",
-                    stats.DevicesByVendor, stats.TotalDevices);
-  appendRankedChart(out, "device-types", "Device type breakdown", "chart-device-types",
-                    "device type", stats.DevicesByType, stats.TotalDevices);
-  appendRankedChart(out, "subnets", "Subnet distribution", "chart-subnets", "subnet",
-                    stats.DevicesBySubnet, stats.TotalDevices);
-  appendConfidence(out, stats);
-  appendMostScanned(out, stats);
-  appendConfiguration(out, generator.database());
-  appendAnalysis(out, run.figures.analysis, devices);
-  if (run.changes) appendChanges(out, *run.changes, run.oldPath);
-  bool ok = page.passOnSome() && appendDeviceTable(page, devices);
+  bool ok = appendRankedChart(page, "vendors", "Vendor breakdown", "chart-vendors", "vendor",
+                              stats.DevicesByVendor, stats.TotalDevices) &&
+            appendRankedChart(page, "device-types", "Device type breakdown", "chart-device-types",
+                              "device type", stats.DevicesByType, stats.TotalDevices) &&
+            appendRankedChart(page, "subnets", "Subnet distribution", "chart-subnets", "subnet",
+                              stats.DevicesBySubnet, stats.TotalDevices);
+  if (ok) {
+    appendConfidence(out, stats);
+    ok = page.passOnSome() && appendDeviceTable(page, devices);
+  }
   if (ok) {
     out.append("</tbody></table></noscript></div>\n");
     closeSection(out);
+    appendAnalysis(out, run.figures.analysis, devices);
+    appendMostScanned(out, stats);
+    appendConfiguration(out, generator.database());
+    appendOverview(out, generator);
+    ok = page.passOnSome() && (!run.changes || appendChangeDetails(page, *run.changes));
+  }
+  if (ok) {
     out.append("</main>\n<footer>Written by scan-report.</footer>\n<script>");
     out.append(kReportScript).append("</script>\n</body>\n</html>\n");
     ok = page.passOnAll();
@@ -576,7 +670,15 @@ std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink) {
   return std::nullopt;
 }
 
-std::optional<Error> ExportToHTML(const HtmlRun& run, const std::string& filename) {
+std::optional<Error> ExportToHTML(const HtmlRun& run, const std::string& filename,
+                                  Writer& standardOutput) {
+  if (filename == "-") {
+    OutputSink sink = OutputSink::toWriter(&standardOutput);
+    std::optional<Error> failure = writeHtmlReport(run, sink);
+    if (!failure && !sink.flush())
+      failure = Error::wrap("error writing HTML file: ", *sink.error());
+    return failure;
+  }
   Result<int> opened = openExportFile(run.generator.filename(), filename, "HTML");
   if (!opened.ok()) return Error::wrap("error creating HTML file: ", opened.error());
   const int fd = opened.value();

@@ -17,8 +17,8 @@
 //
 // Output reaches the sink whenever the buffer passes kChunk bytes, and the rest
 // at finish(); a chunk always ends between two values, never inside a text, so
-// no UTF-8 sequence is split between two writes. After the sink refuses output, nothing more is written and
-// finish() returns the sink's error.
+// no UTF-8 sequence is split between two writes. After the sink refuses output, nothing more is
+// written and finish() returns the sink's error.
 #pragma once
 
 #include <cstddef>

@@ -86,19 +86,25 @@ TEST(HtmlReport, ChangesBlockCountsAndEscapes) {
     EXPECT_EQ(between(block, std::string("id=\"") + id + "\"><div class=\"figure\">", "<"), count)
         << id;
   }
-  EXPECT_NE(between(block, "id=\"changes-new-devices\"", "</table>").find("new-host"),
+  // The devices themselves come after the device table.
+  const std::string devices = between(page, "<section id=\"changed-devices\">", "</section>");
+  EXPECT_GT(page.find("<section id=\"changed-devices\">"), page.find("<section id=\"devices\">"));
+  EXPECT_NE(between(devices, "id=\"changes-new-devices\"", "</table>").find("new-host"),
             std::string::npos);
-  EXPECT_NE(between(block, "id=\"changes-gone-devices\"", "</table>").find("gone-host"),
+  EXPECT_NE(between(devices, "id=\"changes-gone-devices\"", "</table>").find("gone-host"),
             std::string::npos);
-  EXPECT_NE(block.find("<code>model</code>: &quot;<bdi>M1</bdi>&quot; → &quot;<bdi>&quot;&gt;&lt;"
-                       "img src=x onerror=alert(1)&gt;</bdi>&quot;"),
+  // Each value isolated, so that an override in one cannot reorder the line.
+  EXPECT_NE(devices.find("<code>model</code>: &quot;<bdi>M1</bdi>&quot; → &quot;<bdi>&quot;&gt;&lt;"
+                         "img src=x onerror=alert(1)&gt;</bdi>&quot;"),
             std::string::npos);
+  EXPECT_EQ(devices.find("<img"), std::string::npos);
   EXPECT_EQ(block.find("<img"), std::string::npos);
 
   std::string plain;
   OutputSink plainSink = OutputSink::toString(&plain);
   EXPECT_FALSE(writeHtmlReport({after, afterMap, figures}, plainSink));
   EXPECT_EQ(plain.find("id=\"changes\""), std::string::npos);
+  EXPECT_EQ(plain.find("id=\"changed-devices\""), std::string::npos);
 }
 
 }  // namespace

@@ -211,6 +211,46 @@ var ReportTable = (function () {
 
 if (typeof module === "object" && module.exports) module.exports = ReportTable;
 
+// The full lists under the charts: a click on a column header sorts the rows
+// in place, a second click reverses.
+if (typeof document === "object") (function (T) {
+  var tables = document.querySelectorAll("table.sortable");
+  for (var t = 0; t < tables.length; t++) makeSortable(tables[t]);
+  function makeSortable(table) {
+    var headers = table.tHead.rows[0].cells;
+    var sorted = -1;
+    var descending = false;
+    function sortBy(column) {
+      descending = column === sorted ? !descending : false;
+      sorted = column;
+      var body = table.tBodies[0];
+      var rows = Array.prototype.slice.call(body.rows);
+      var texts = rows.map(function (row) { return row.cells[column].textContent; });
+      var order = T.sortedRows(texts, headers[column].getAttribute("data-kind"), descending);
+      var sortedBody = document.createElement("tbody");
+      for (var i = 0; i < order.length; i++) sortedBody.appendChild(rows[order[i]]);
+      table.replaceChild(sortedBody, body);
+      for (var h = 0; h < headers.length; h++) {
+        if (h === column) {
+          headers[h].setAttribute("aria-sort", descending ? "descending" : "ascending");
+        } else {
+          headers[h].removeAttribute("aria-sort");
+        }
+      }
+    }
+    for (var h = 0; h < headers.length; h++) {
+      if (!headers[h].hasAttribute("data-kind")) continue;
+      var button = document.createElement("button");
+      button.type = "button";
+      button.textContent = headers[h].textContent;
+      button.addEventListener("click", sortBy.bind(null, h));
+      headers[h].textContent = "";
+      headers[h].appendChild(button);
+    }
+  }
+})(ReportTable);
+
+// The device table.
 if (typeof document === "object") (function (T) {
   function byId(id) { return document.getElementById(id); }
   var source = byId("device-data");
