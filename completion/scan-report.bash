@@ -20,6 +20,7 @@ _scan_report() {
     --json) _scan_report_files "$cur" '*.json'; return ;;
     --html) _scan_report_files "$cur" '*.html'; return ;;
     --compare) _scan_report_files "$cur" '*.json'; return ;;
+    --stale-days) return ;;
   esac
 
   # Count the file names before the word being completed; after "--" every
@@ -29,7 +30,8 @@ _scan_report() {
     word=${COMP_WORDS[i]}
     if ((options)) && [[ $word == -- ]]; then
       options=0
-    elif ((options)) && [[ $word == --json || $word == --html || $word == --compare ]]; then
+    elif ((options)) && [[ $word == --json || $word == --html || $word == --compare ||
+      $word == --stale-days ]]; then
       ((i++))
     elif ((options)) && [[ $word == -?* ]]; then
       :
@@ -39,7 +41,8 @@ _scan_report() {
   done
 
   if ((options)) && [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '--help --version --safe-csv --json --html --compare --' -- "$cur"))
+    COMPREPLY=($(compgen -W '--help --version --safe-csv --json --html --compare
+      --attention --stale-days --brief --exit-code --' -- "$cur"))
     return
   fi
   case $files in

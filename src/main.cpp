@@ -13,13 +13,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dedup/deduplicate.h"
 #include "export/csv_export.h"
 #include "export/export_file.h"
+#include "export/export_run.h"
 #include "export/html_report.h"
 #include "export/json_export.h"
 #include "model/loader.h"
+#include "report/attention.h"
 #include "report/changes.h"
 #include "report/report_sections.h"
 #include "util/command_line.h"
@@ -92,28 +95,6 @@ bool pathIsMissing(const std::string& path) {
   return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-// An export over the older database would destroy it once it was read, and it
-// is often the scanner's only backup; like the database itself, it is refused
-// as an output path before anything is written, in each export's own words.
-void refuseOlderDatabaseAsOutput(const scan_report::CommandLine& options) {
-  const std::string& older = *options.compareFile;
-  if (options.jsonFile && *options.jsonFile != "-") {
-    if (auto refusal = scan_report::refuseDatabaseFile(older, *options.jsonFile, "JSON")) {
-      fatal("Error writing JSON file: " + refusal->message());
-    }
-  }
-  if (options.htmlFile && *options.htmlFile != "-") {
-    if (auto refusal = scan_report::refuseDatabaseFile(older, *options.htmlFile, "HTML")) {
-      fatal("Error writing HTML report: error creating HTML file: " + refusal->message());
-    }
-  }
-  if (options.files.size() >= 2) {
-    if (auto refusal = scan_report::refuseDatabaseFile(older, options.files[1], "CSV")) {
-      fatal("Error exporting to CSV: error creating CSV file: " + refusal->message());
-    }
-  }
-}
-
 // The run; `stage` is kept up to date with the start of the fatal line that
 // memory running out in the current stage would give.
 int run(int argc, char** argv, std::string& stage) {
@@ -166,52 +147,73 @@ int run(int argc, char** argv, std::string& stage) {
     if (!loadedOlder.ok()) {
       fatal("Error loading comparison database: " + loadedOlder.error().message());
     }
-    refuseOlderDatabaseAsOutput(options);
     older.emplace(std::move(loadedOlder.value()));
     olderDevices = scan_report::deduplicateDevices(*older);
     changes = scan_report::compareDevices(olderDevices, devices);
   }
 
+  // Every file the run writes, in the order it writes them; a path no export
+  // may write stops the run before anything is printed.
+  std::vector<scan_report::ExportTarget> targets;
+  if (options.jsonFile && *options.jsonFile != "-") {
+    targets.push_back({scan_report::kJsonExport, *options.jsonFile});
+  }
+  if (options.htmlFile && *options.htmlFile != "-") {
+    targets.push_back({scan_report::kHtmlExport, *options.htmlFile});
+  }
+  if (options.files.size() >= 2) targets.push_back({scan_report::kCsvExport, options.files[1]});
+  const std::string* olderPath = options.compareFile ? &*options.compareFile : nullptr;
+  if (auto refusal = scan_report::refuseExportTargets(targets, olderPath)) {
+    fatal({refusal->kind.fatalPhrase, refusal->error.message()});
+  }
+
   // With the JSON document or the HTML page on standard output, nothing else
-  // may go there.
-  const bool htmlToStandardOutput = options.htmlFile && *options.htmlFile == "-";
-  const bool exportToStandardOutput =
-      (options.jsonFile && *options.jsonFile == "-") || htmlToStandardOutput;
+  // may go there; with --brief, nothing but the blocks asked for.
+  const bool exportToStandardOutput = (options.jsonFile && *options.jsonFile == "-") ||
+                                      (options.htmlFile && *options.htmlFile == "-");
   std::string discarded;
   Writer discard = Writer::toString(&discarded);
-  Writer& console = exportToStandardOutput ? discard : out;
+  Writer& console = exportToStandardOutput || options.brief ? discard : out;
 
   stage = "Error generating report: ";
   // Counted once, for the report and the JSON export alike.
   const scan_report::ReportFigures figures = scan_report::computeReportFigures(devices);
+  // The attention list, for the block and the exports; a plain run skips it.
+  std::optional<scan_report::AttentionList> attention;
+  if (options.attention || options.jsonFile || options.htmlFile) {
+    std::optional<scan_report::AttentionComparison> olderSide;
+    if (changes) olderSide.emplace(older->database(), olderDevices, *changes);
+    attention = scan_report::buildAttentionList(generator.database(), devices, options.staleDays,
+                                                olderSide ? &*olderSide : nullptr);
+  }
   if (!exportToStandardOutput) {
-    scan_report::GenerateReport(generator, figures, out);
+    if (!options.brief) scan_report::GenerateReport(generator, figures, out);
+    if (options.attention) scan_report::printAttention(*attention, out);
     if (changes) scan_report::printChanges(*changes, *options.compareFile, out);
   }
+  // --exit-code: 3 when a block asked for lists anything.
+  const bool listed = (options.attention && attention->any()) ||
+                      (changes && (!changes->added.empty() || !changes->removed.empty() ||
+                                   !changes->changed.empty()));
+  const int status = options.exitCode && listed ? 3 : 0;
+  std::optional<scan_report::ExportComparison> comparison;
+  if (changes) comparison.emplace(*options.compareFile, *changes);
+  const scan_report::ExportRun exportRun{generator, devices, figures, SCAN_REPORT_VERSION,
+                                         comparison ? &*comparison : nullptr};
   if (options.jsonFile) {
-    stage = "Error writing JSON file: ";
-    std::optional<scan_report::JsonComparison> comparison;
-    if (changes) comparison.emplace(*options.compareFile, *changes);
-    const scan_report::JsonRun run{generator, devices, figures, SCAN_REPORT_VERSION,
-                                   comparison ? &*comparison : nullptr};
-    if (auto error = scan_report::ExportToJSON(run, *options.jsonFile, out)) {
-      fatal("Error writing JSON file: " + error->message());
+    stage = scan_report::kJsonExport.fatalPhrase;
+    if (auto error = scan_report::ExportToJSON(exportRun, *options.jsonFile, out)) {
+      fatal({scan_report::kJsonExport.fatalPhrase, error->message()});
     }
   }
 
   std::string line;
   if (options.htmlFile) {
-    stage = "Error writing HTML report: ";
+    stage = scan_report::kHtmlExport.fatalPhrase;
     line.append("🌐 Writing HTML report: ").append(*options.htmlFile).append("\n");
     console.print(line);
-    // A view of the option's own text: a conditional between the string and a
-    // literal would make a temporary string that dies before the page is written.
-    const std::string_view oldPath =
-        options.compareFile ? std::string_view(*options.compareFile) : std::string_view();
-    const scan_report::HtmlRun run{generator, devices, figures, changes ? &*changes : nullptr,
-                                   oldPath};
-    if (auto error = scan_report::ExportToHTML(run, *options.htmlFile, out)) {
-      fatal("Error writing HTML report: " + error->message());
+    if (auto error = scan_report::ExportToHTML(exportRun, *options.htmlFile, out)) {
+      fatal({scan_report::kHtmlExport.fatalPhrase, error->message()});
     }
     line.clear();
   }
@@ -219,17 +221,17 @@ int run(int argc, char** argv, std::string& stage) {
     console.println("💡 To export to CSV, run:");
     line.append("   ").append(program).append(" ").append(jsonFile).append(" devices_export.csv\n");
     console.print(line);
-    return finish(out, 0);
+    return finish(out, status);
   }
 
-  stage = "Error exporting to CSV: ";
+  stage = scan_report::kCsvExport.fatalPhrase;
   const std::string& csvFile = options.files[1];
   line.append("📁 Exporting devices to CSV: ").append(csvFile).append("\n");
   console.print(line);
   scan_report::CsvOptions csvOptions;
   csvOptions.guardFormulas = options.safeCsv;
-  if (auto error = scan_report::ExportToCSV(generator, devices, csvFile, csvOptions)) {
-    fatal("Error exporting to CSV: " + error->message());
+  if (auto error = scan_report::ExportToCSV(exportRun, csvFile, csvOptions)) {
+    fatal({scan_report::kCsvExport.fatalPhrase, error->message()});
   }
   line.assign("✅ Successfully exported ");
   scan_report::appendInt(line, static_cast<int64_t>(devices.size()));
@@ -239,7 +241,7 @@ int run(int argc, char** argv, std::string& stage) {
   scan_report::appendInt(line, generator.database().TotalDevices);
   line.append(" total device entries)\n");
   console.print(line);
-  return finish(out, 0);
+  return finish(out, status);
 }
 
 }  // namespace

@@ -88,14 +88,19 @@ bool keyLess(const SortKey& a, const SortKey& b) {
   return orderOf(a) < orderOf(b);
 }
 
-// Sorts the candidates by PrimaryIP and keeps, of those sharing one, the last.
-std::vector<const Device*> keyByPrimaryIP(std::vector<SortKey>& keys) {
+// Sorts the candidates by PrimaryIP and keeps, of those sharing one, the last;
+// the others go to `collisions`, each with the one kept.
+std::vector<const Device*> keyByPrimaryIP(std::vector<SortKey>& keys,
+                                          std::vector<AddressCollision>& collisions) {
   std::sort(keys.begin(), keys.end(),
             [](const SortKey& a, const SortKey& b) { return keyLess(a, b); });
   std::vector<const Device*> devices;
   devices.reserve(keys.size());
+  size_t runStart = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i + 1 < keys.size() && samePrimaryIP(keys[i], keys[i + 1])) continue;
+    for (size_t h = runStart; h < i; ++h) collisions.push_back({keys[i].device, keys[h].device});
+    runStart = i + 1;
     devices.push_back(keys[i].device);
   }
   return devices;
@@ -228,7 +233,7 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
     keys[group.key] = sortKeyOf(merged, orderOf(keys[group.key]));
   }
 
-  map.devices_ = keyByPrimaryIP(keys);
+  map.devices_ = keyByPrimaryIP(keys, map.collisions_);
   return map;
 }
 

@@ -22,6 +22,12 @@
 //     surviving record has it.
 // An empty database gives an empty map. Nothing can fail.
 //
+// Address collisions: every candidate (an unnamed record or a group's record)
+// that lost its PrimaryIP to a later candidate is kept aside, with the device
+// that holds the address in the map, in the map's order (then file order among
+// the hidden ones of one address). They change nothing in the map: the number
+// of candidates is size() + collisions().size().
+//
 // The map iterates in ascending byte-wise order of PrimaryIP, and each entry's
 // key is its device's PrimaryIP (unique within the map). It refers to the loaded
 // records where no merge was needed (the generator must outlive the map) and
@@ -42,6 +48,13 @@ namespace scan_report {
 
 struct MergeStorage;
 
+// A device that the map does not show because a later candidate took its
+// PrimaryIP. Both point into the map's records (or the loaded ones).
+struct AddressCollision {
+  const Device* kept;    // the device in the map under the shared PrimaryIP
+  const Device* hidden;  // the candidate it replaced
+};
+
 class DeviceMap {
  public:
   DeviceMap();
@@ -53,10 +66,13 @@ class DeviceMap {
   bool empty() const { return devices_.empty(); }
   // The devices, in ascending byte-wise order of PrimaryIP.
   std::span<const Device* const> devices() const { return devices_; }
+  // The candidates hidden by a shared PrimaryIP; empty for most databases.
+  std::span<const AddressCollision> collisions() const { return collisions_; }
 
  private:
   friend DeviceMap deduplicateDevices(const DeviceDatabase& database);
   std::vector<const Device*> devices_;
+  std::vector<AddressCollision> collisions_;
   std::unique_ptr<MergeStorage> merged_;
 };
 

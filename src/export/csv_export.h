@@ -1,13 +1,13 @@
-// The CSV export of the deduplicated devices: the one operation that writes a
-// file. The layout of the file is device_csv.h's.
+// The CSV export of the deduplicated devices. The layout of the file is
+// device_csv.h's; the file is written as every export writes its file
+// (export_file.h).
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "dedup/deduplicate.h"
 #include "export/csv_writer.h"
-#include "model/report_generator.h"
+#include "export/export_run.h"
 #include "util/error.h"
 
 namespace scan_report {
@@ -21,12 +21,9 @@ namespace scan_report {
 //   "error writing CSV header: <reason>" / "error writing CSV record: <reason>"
 //       the file system refused buffered output; no later record is written
 //   "error writing CSV file: <reason>"   the final flush or the close failed
-// The file is opened write-only (a FIFO waits for its reader), created with
-// mode 0666 less the umask, or truncated when it exists, and written through
-// one 4096-byte buffer. Every way out after the open flushes the buffer, then
-// closes the file; nothing stays open. `options`
-// change how fields are written (csv_writer.h); the default gives the plain file.
-std::optional<Error> ExportToCSV(const ReportGenerator& generator, const DeviceMap& devices,
-                                 const std::string& filename, CsvOptions options = {});
+// `options` change how fields are written (csv_writer.h); the default gives
+// the plain file.
+std::optional<Error> ExportToCSV(const ExportRun& run, const std::string& filename,
+                                 CsvOptions options = {});
 
 }  // namespace scan_report

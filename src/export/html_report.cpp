@@ -1,9 +1,6 @@
 #include "export/html_report.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -629,7 +626,7 @@ bool appendDeviceTable(PageWriter& page, const DeviceMap& devices) {
 
 }  // namespace
 
-std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink) {
+std::optional<Error> writeHtmlReport(const ExportRun& run, OutputSink& sink) {
   const ReportGenerator& generator = run.generator;
   const DeviceMap& devices = run.devices;
   const ReportStats& stats = run.figures.stats;
@@ -638,9 +635,11 @@ std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink) {
   // First what a reader looks for first: what needs attention and what
   // changed, the counts, the charts, then the devices; the details after.
   appendHead(out, generator);
-  appendHeader(out, generator, run.changes != nullptr);
+  appendHeader(out, generator, run.comparison != nullptr);
   // The attention section, when there is one, stands here, before the changes.
-  if (run.changes) appendChangesSummary(out, *run.changes, run.oldPath);
+  if (run.comparison) {
+    appendChangesSummary(out, run.comparison->changes, run.comparison->oldPath);
+  }
   appendSummary(out, stats);
   bool ok = appendRankedChart(page, "vendors", "Vendor breakdown", "chart-vendors", "vendor",
                               stats.DevicesByVendor, stats.TotalDevices) &&
@@ -659,7 +658,8 @@ std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink) {
     appendMostScanned(out, stats);
     appendConfiguration(out, generator.database());
     appendOverview(out, generator);
-    ok = page.passOnSome() && (!run.changes || appendChangeDetails(page, *run.changes));
+    ok = page.passOnSome() &&
+         (!run.comparison || appendChangeDetails(page, run.comparison->changes));
   }
   if (ok) {
     out.append("</main>\n<footer>Written by scan-report.</footer>\n<script>");
@@ -670,29 +670,18 @@ std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink) {
   return std::nullopt;
 }
 
-std::optional<Error> ExportToHTML(const HtmlRun& run, const std::string& filename,
+std::optional<Error> ExportToHTML(const ExportRun& run, const std::string& filename,
                                   Writer& standardOutput) {
   if (filename == "-") {
     OutputSink sink = OutputSink::toWriter(&standardOutput);
     std::optional<Error> failure = writeHtmlReport(run, sink);
-    if (!failure && !sink.flush())
+    if (!failure && !sink.flush()) {
       failure = Error::wrap("error writing HTML file: ", *sink.error());
+    }
     return failure;
   }
-  Result<int> opened = openExportFile(run.generator.filename(), filename, "HTML");
-  if (!opened.ok()) return Error::wrap("error creating HTML file: ", opened.error());
-  const int fd = opened.value();
-  OutputSink sink = OutputSink::toDescriptor(fd);
-  std::optional<Error> failure = writeHtmlReport(run, sink);
-  // Every way out flushes, then closes.
-  const bool flushed = sink.flush();
-  const int closeErrno = ::close(fd) == 0 ? 0 : errno;
-  if (failure) return failure;
-  if (!flushed) return Error::wrap("error writing HTML file: ", *sink.error());
-  if (closeErrno != 0) {
-    return Error::wrap("error writing HTML file: ", systemError("close", filename, closeErrno));
-  }
-  return std::nullopt;
+  return writeExportFile(kHtmlExport, run.generator.filename(), filename,
+                         [&](OutputSink& sink) { return writeHtmlReport(run, sink); });
 }
 
 }  // namespace scan_report

@@ -32,40 +32,26 @@
 #include <string>
 #include <string_view>
 
-#include "dedup/deduplicate.h"
+#include "export/export_run.h"
 #include "export/output_sink.h"
-#include "model/report_generator.h"
-#include "report/changes.h"
-#include "report/report_sections.h"
 #include "util/error.h"
 #include "util/writer.h"
 
 namespace scan_report {
 
-// What the page shows: the loaded database, the run's deduplicated map, the
-// figures computed once from that map for the console report as well, and,
-// when the run compares with an older database, the comparison and that
-// database's path as given (its base name heads the block). Without a
-// comparison the page has no changes block. Everything must outlive the call.
-struct HtmlRun {
-  const ReportGenerator& generator;
-  const DeviceMap& devices;
-  const ReportFigures& figures;
-  const DeviceChanges* changes = nullptr;
-  std::string_view oldPath = {};
-};
-
+// The page shows the run (export_run.h); with a comparison, the older
+// database's base name heads the changes block. Without one the page has no
+// changes block.
 // Writes the page into `sink`. Fails only when the sink refuses output:
 // "error writing HTML file: <reason>". Buffered output is not flushed.
-std::optional<Error> writeHtmlReport(const HtmlRun& run, OutputSink& sink);
+std::optional<Error> writeHtmlReport(const ExportRun& run, OutputSink& sink);
 
-// Writes the page to `filename` (created with mode 0666 less the umask, or
-// truncated), through one 4096-byte buffer, or through `standardOutput` when
-// `filename` is "-". Returns nullopt on success, else
-// "error creating HTML file: <reason>" (the file could not be opened, or it is
-// the database file) or "error writing HTML file: <reason>". Every way out
-// after the open flushes, then closes the file.
-std::optional<Error> ExportToHTML(const HtmlRun& run, const std::string& filename,
+// Writes the page to `filename` as every export writes its file
+// (export_file.h), or through `standardOutput` when `filename` is "-".
+// Returns nullopt on success, else "error creating HTML file: <reason>" (the
+// file could not be opened, or it is refused) or "error writing HTML file:
+// <reason>".
+std::optional<Error> ExportToHTML(const ExportRun& run, const std::string& filename,
                                   Writer& standardOutput);
 
 }  // namespace scan_report

@@ -1,8 +1,5 @@
 #include "export/json_export.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 
 #include "dedup/map_walk.h"
@@ -246,7 +243,7 @@ class DocumentWriter {
     json_.endArray();
   }
 
-  void changes(const JsonComparison& comparison) {
+  void changes(const ExportComparison& comparison) {
     const DeviceChanges& changes = comparison.changes;
     json_.key("changes");
     json_.beginObject();
@@ -289,7 +286,7 @@ class DocumentWriter {
 
 }  // namespace
 
-std::optional<Error> writeJsonDocument(const JsonRun& run, OutputSink& sink) {
+std::optional<Error> writeJsonDocument(const ExportRun& run, OutputSink& sink) {
   JsonWriter json(sink);
   DocumentWriter document(json);
   json.beginObject();
@@ -304,21 +301,14 @@ std::optional<Error> writeJsonDocument(const JsonRun& run, OutputSink& sink) {
   return json.finish();
 }
 
-std::optional<Error> ExportToJSON(const JsonRun& run, const std::string& filename,
+std::optional<Error> ExportToJSON(const ExportRun& run, const std::string& filename,
                                   Writer& standardOutput) {
   if (filename == "-") {
     OutputSink sink = OutputSink::toWriter(&standardOutput);
     return writeJsonDocument(run, sink);
   }
-  Result<int> opened = openExportFile(run.generator.filename(), filename, "JSON");
-  if (!opened.ok()) return opened.error();
-  const int fd = opened.value();
-  OutputSink sink = OutputSink::toDescriptor(fd);
-  std::optional<Error> failure = writeJsonDocument(run, sink);
-  const int closeErrno = ::close(fd) == 0 ? 0 : errno;
-  if (failure) return Error::wrap("write " + filename + ": ", std::move(*failure));
-  if (closeErrno != 0) return systemError("close", filename, closeErrno);
-  return std::nullopt;
+  return writeExportFile(kJsonExport, run.generator.filename(), filename,
+                         [&](OutputSink& sink) { return writeJsonDocument(run, sink); });
 }
 
 }  // namespace scan_report

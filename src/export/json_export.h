@@ -23,46 +23,22 @@
 #include <string>
 #include <string_view>
 
-#include "dedup/deduplicate.h"
+#include "export/export_run.h"
 #include "export/output_sink.h"
-#include "model/report_generator.h"
-#include "report/changes.h"
-#include "report/report_sections.h"
 #include "util/error.h"
 #include "util/writer.h"
 
 namespace scan_report {
 
-// The comparison of the run with an older database, for "changes".
-struct JsonComparison {
-  std::string_view oldPath;  // as given on the command line
-  const DeviceChanges& changes;
-};
-
-// What a document is written from: the loaded database, the run's
-// deduplicated map and the report's figures computed from that map
-// (computeReportFigures), the program's version, and the comparison when the
-// run has one ("changes" is absent otherwise). Everything must outlive the
-// writing.
-struct JsonRun {
-  const ReportGenerator& generator;
-  const DeviceMap& devices;
-  const ReportFigures& figures;
-  std::string_view version;
-  const JsonComparison* comparison = nullptr;
-};
-
 // Streams the document into `sink`, flushing it at the end. Returns the sink's
 // error, or nullopt.
-std::optional<Error> writeJsonDocument(const JsonRun& run, OutputSink& sink);
+std::optional<Error> writeJsonDocument(const ExportRun& run, OutputSink& sink);
 
-// Writes the document to the file `filename`, or through `standardOutput`
-// when `filename` is "-". The file is opened as every export opens its file
-// (export_file.h: created or truncated, never the database file). Returns an
-// error whose message is the reason alone: the refusal, "open <path>: <why>",
-// "write <path>: <why>" or "close <path>: <why>". A failure after the open
-// leaves whatever reached the file.
-std::optional<Error> ExportToJSON(const JsonRun& run, const std::string& filename,
+// Writes the document to the file `filename` as every export writes its file
+// (export_file.h), or through `standardOutput` when `filename` is "-". Returns
+// an error whose message is the reason alone: the refusal, "open <path>:
+// <why>", "write <path>: <why>" or "close <path>: <why>".
+std::optional<Error> ExportToJSON(const ExportRun& run, const std::string& filename,
                                   Writer& standardOutput);
 
 }  // namespace scan_report

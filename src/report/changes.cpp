@@ -16,17 +16,47 @@ namespace {
 
 constexpr size_t kUnmatched = static_cast<size_t>(-1);
 
-std::vector<std::string_view> sortedSet(std::span<const PackedText> items) {
-  std::vector<std::string_view> set(items.begin(), items.end());
-  std::sort(set.begin(), set.end());
-  set.erase(std::unique(set.begin(), set.end()), set.end());
-  return set;
-}
+// A set of texts that answers membership in constant time, so comparing two
+// lists costs their lengths, whatever their order (sorting cost n log n, and
+// the earlier search for repeats n squared: 23 s for one list of 160,000 MAC
+// addresses).
+class TextSet {
+ public:
+  explicit TextSet(std::span<const PackedText> items) {
+    const auto keyOf = [this](uint32_t entry) { return texts_[entry]; };
+    index_.reserve(items.size(), keyOf);
+    for (std::string_view item : items) insert(item);
+  }
+  TextSet() = default;
+
+  // True when `text` was not in the set yet.
+  bool insert(std::string_view text) {
+    const auto keyOf = [this](uint32_t entry) { return texts_[entry]; };
+    if (!index_.findOrAdd(text, keyOf).added) return false;
+    texts_.push_back(text);
+    return true;
+  }
+  bool contains(std::string_view text) const {
+    const auto keyOf = [this](uint32_t entry) { return texts_[entry]; };
+    return index_.find(text, keyOf) != TextIndex::kNotFound;
+  }
+  size_t size() const { return texts_.size(); }
+
+ private:
+  TextIndex index_;
+  std::vector<std::string_view> texts_;
+};
 
 bool sameSet(std::span<const PackedText> a, std::span<const PackedText> b) {
-  // Most lists are equal element by element; only the rest need sorting.
+  // Most lists are equal element by element; only the rest need a set.
   if (std::equal(a.begin(), a.end(), b.begin(), b.end())) return true;
-  return sortedSet(a) == sortedSet(b);
+  const TextSet inA(a);
+  const TextSet inB(b);
+  if (inA.size() != inB.size()) return false;
+  for (std::string_view item : b) {
+    if (!inA.contains(item)) return false;
+  }
+  return true;
 }
 
 bool fieldDiffers(DeviceField field, const Device& a, const Device& b) {
@@ -188,6 +218,7 @@ class Matching {
         changes.added.push_back(after_[j]);
         continue;
       }
+      changes.matched.push_back({before_[matchOfNew_[j]], after_[j]});
       ChangedDevice pair{before_[matchOfNew_[j]], after_[j], {}};
       for (DeviceField field : kComparedFields) {
         if (fieldDiffers(field, *pair.before, *pair.after)) pair.fields.push_back(field);
@@ -202,6 +233,12 @@ class Matching {
       if (!oldMatched_[i]) changes.removed.push_back(before_[i]);
     }
     return changes;
+  }
+
+  std::vector<bool> newMatched() const {
+    std::vector<bool> found(after_.size());
+    for (size_t j = 0; j < after_.size(); ++j) found[j] = matchOfNew_[j] != kUnmatched;
+    return found;
   }
 
  private:
@@ -235,16 +272,13 @@ void appendQuoted(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-// The members of `items` that `set` (sorted) lacks, in `items`' order, each
-// once, joined with ", ".
-std::string missingFrom(std::span<const PackedText> items,
-                        const std::vector<std::string_view>& set) {
+// The members of `items` that `set` lacks, in `items`' order, each once,
+// joined with ", ".
+std::string missingFrom(std::span<const PackedText> items, const TextSet& set) {
   std::string listed;
-  std::vector<std::string_view> seen;
+  TextSet seen;
   for (std::string_view item : items) {
-    if (std::binary_search(set.begin(), set.end(), item)) continue;
-    if (std::find(seen.begin(), seen.end(), item) != seen.end()) continue;
-    seen.push_back(item);
+    if (set.contains(item) || !seen.insert(item)) continue;
     if (!listed.empty()) listed.append(", ");
     listed.append(item);
   }
@@ -255,8 +289,8 @@ std::string missingFrom(std::span<const PackedText> items,
 // `after`'s order, then those of `before` missing from `after`.
 void appendSetChange(std::string& out, std::span<const PackedText> before,
                      std::span<const PackedText> after) {
-  const std::string added = missingFrom(after, sortedSet(before));
-  const std::string removed = missingFrom(before, sortedSet(after));
+  const std::string added = missingFrom(after, TextSet(before));
+  const std::string removed = missingFrom(before, TextSet(after));
   if (!added.empty()) out.append("added ").append(added);
   if (!added.empty() && !removed.empty()) out.append("; ");
   if (!removed.empty()) out.append("removed ").append(removed);
@@ -313,6 +347,15 @@ DeviceChanges compareDevices(const DeviceMap& before, const DeviceMap& after) {
   matching.byMacAddress();
   matching.byPrimaryIP();
   return matching.result();
+}
+
+std::vector<bool> findSameDevices(std::span<const Device* const> candidates,
+                                  std::span<const Device* const> devices) {
+  Matching matching(candidates, devices);
+  matching.byName();
+  matching.byMacAddress();
+  matching.byPrimaryIP();
+  return matching.newMatched();
 }
 
 std::string fieldChangeText(DeviceField field, const Device& before, const Device& after) {

@@ -15,12 +15,13 @@
 // A NEW device without a match is new, an OLD one without a match is gone,
 // and a matched pair is changed when any field of kComparedFields differs
 // (lists compared as sets), else unchanged. The result points into both maps,
-// which must outlive it. Time is linear in the devices plus sorting each
-// pair's lists.
+// which must outlive it. Time is linear in the devices and their lists (hash
+// sets throughout).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,14 +66,25 @@ struct ChangedDevice {
   std::vector<DeviceField> fields;  // the differing fields, in kComparedFields order
 };
 
+struct DevicePair {
+  const Device* before;  // the device in OLD
+  const Device* after;   // the device in NEW
+};
+
 struct DeviceChanges {
   std::vector<const Device*> added;    // new: NEW's devices without a match, by primary IP
   std::vector<const Device*> removed;  // gone: OLD's devices without a match, by primary IP
   std::vector<ChangedDevice> changed;  // by the NEW device's primary IP
   int64_t unchanged = 0;
+  std::vector<DevicePair> matched;  // every pair, changed or not, by the NEW device's primary IP
 };
 
 DeviceChanges compareDevices(const DeviceMap& before, const DeviceMap& after);
+
+// For each of `devices`, whether it is the same device as one of `candidates`
+// by the rules above (each candidate taken at most once). Linear.
+std::vector<bool> findSameDevices(std::span<const Device* const> candidates,
+                                  std::span<const Device* const> devices);
 
 // One changed field as the console block describes it, raw (the caller
 // escapes it for its output): "old → new" with texts in double quotes, counts

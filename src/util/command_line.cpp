@@ -2,10 +2,23 @@
 
 #include <getopt.h>
 
+#include <charconv>
+
 namespace scan_report {
 namespace {
 
-enum LongOnly : int { kSafeCsv = 256, kJson, kHtml, kCompare };
+enum LongOnly : int {
+  kSafeCsv = 256,
+  kJson,
+  kHtml,
+  kCompare,
+  kAttention,
+  kBrief,
+  kExitCode,
+  kStaleDays
+};
+
+constexpr int64_t kMaxStaleDays = 1000000;
 
 constexpr option kOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -14,6 +27,10 @@ constexpr option kOptions[] = {
     {"json", required_argument, nullptr, kJson},
     {"html", required_argument, nullptr, kHtml},
     {"compare", required_argument, nullptr, kCompare},
+    {"attention", no_argument, nullptr, kAttention},
+    {"brief", no_argument, nullptr, kBrief},
+    {"exit-code", no_argument, nullptr, kExitCode},
+    {"stale-days", required_argument, nullptr, kStaleDays},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -49,6 +66,10 @@ std::string_view optionsHelp() {
          "                       output, which then carries nothing else)\n"
          "      --html FILE      also write a self-contained HTML report to FILE\n"
          "      --compare OLD    after the analysis, list what changed since the database OLD\n"
+         "      --attention      after the analysis, list what needs attention first\n"
+         "      --stale-days N   a device not seen for more than N days is stale (default 30)\n"
+         "      --brief          print only the blocks asked for (--attention, --compare)\n"
+         "      --exit-code      exit with status 3 when a block asked for lists anything\n"
          "  --                   end of options: later arguments are file names\n";
 }
 
@@ -81,6 +102,27 @@ Result<CommandLine> parseCommandLine(int argc, char** argv, std::string_view pro
       case kCompare:
         line.compareFile = optarg;
         break;
+      case kAttention:
+        line.attention = true;
+        break;
+      case kBrief:
+        line.brief = true;
+        break;
+      case kExitCode:
+        line.exitCode = true;
+        break;
+      case kStaleDays: {
+        const std::string_view text = optarg;
+        int64_t days = -1;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
+        if (error != std::errc() || end != text.data() + text.size() || days < 0 ||
+            days > kMaxStaleDays) {
+          return Error(tryHelp(
+              "invalid number of days for '--stale-days': '" + std::string(text) + "'", program));
+        }
+        line.staleDays = days;
+        break;
+      }
       case ':':
         if (typed.starts_with("--")) {
           const std::string name = typed.substr(0, typed.find('='));
@@ -106,6 +148,9 @@ Result<CommandLine> parseCommandLine(int argc, char** argv, std::string_view pro
     }
   }
   for (int i = optind; i < argc; ++i) line.files.emplace_back(argv[i]);
+  if (line.brief && !line.attention && !line.compareFile && !line.help && !line.version) {
+    return Error(tryHelp("option '--brief' needs '--attention' or '--compare'", program));
+  }
   return line;
 }
 

@@ -7,9 +7,12 @@
 // abbreviated while unambiguous and take their argument as "--json FILE" or
 // "--json=FILE". Positional arguments after the second are kept but unused, as
 // they always were. An unknown option or one missing its argument is an error
-// whose message names the option as it was typed. Nothing else can fail.
+// whose message names the option as it was typed; so is a --stale-days that is
+// not a whole number from 0 to 1000000, and --brief without --attention or
+// --compare (it would print nothing). Nothing else can fail.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +29,10 @@ struct CommandLine {
   std::optional<std::string> jsonFile;     // "-" is standard output
   std::optional<std::string> htmlFile;     // the HTML report's path
   std::optional<std::string> compareFile;  // the older database to compare with
+  bool attention = false;                  // print the attention block after the analysis
+  bool brief = false;                      // print only the blocks asked for, not the report
+  bool exitCode = false;                   // status 3 when a printed block lists anything
+  int64_t staleDays = 30;                  // days since last seen beyond which a device is stale
   std::vector<std::string> files;          // the positional arguments, in order
 };
 

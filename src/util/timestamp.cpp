@@ -279,6 +279,12 @@ PointInTime parseTimestamp(std::string_view timestamp) {
   return pointOf(r);
 }
 
+std::optional<PointInTime> readPointInTime(std::string_view timestamp) {
+  ClockReading r;
+  if (!readTimestamp(timestamp, r)) return std::nullopt;
+  return pointOf(r);
+}
+
 std::string formatTimestamp(std::string_view timestamp) {
   std::string out;
   appendFormattedTimestamp(out, timestamp);

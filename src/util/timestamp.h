@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,12 @@ struct PointInTime {
 
 // Reads `timestamp`; an empty or unreadable text gives the zero time.
 PointInTime parseTimestamp(std::string_view timestamp);
+// The same, but nullopt for an empty or unreadable text, so a text naming the
+// zero time itself is told apart from one that cannot be read.
+std::optional<PointInTime> readPointInTime(std::string_view timestamp);
+
+// Seconds from the zero time's instant to the Unix epoch (1970-01-01T00:00:00Z).
+inline constexpr int64_t kUnixEpochSeconds = 62135596800;
 
 // "YYYY-MM-DD hh:mm:ss" in the written offset for a readable timestamp; the
 // empty text for an empty one; the text itself, unchanged, when unreadable.

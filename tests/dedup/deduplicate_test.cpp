@@ -54,6 +54,30 @@ class DeduplicateTest : public ::testing::Test {
   RecordLists lists_;
 };
 
+// Every candidate that lost its address is kept aside with the winner, and the
+// map is what it would be without the record of them.
+TEST_F(DeduplicateTest, AddressCollisionsNameTheHiddenAndTheKept) {
+  add("", "10.0.0.1", "", "unnamed-a");
+  add("", "10.0.0.1", "", "unnamed-b");  // later unnamed record wins
+  add("grp", "10.0.0.1", "2024-01-01T00:00:00Z", "grp-old");
+  add("grp", "10.0.0.2", "2024-02-01T00:00:00Z", "grp-new");  // group ends on .2
+  add("", "10.0.0.2", "", "unnamed-c");                       // a group beats an unnamed record
+  add("solo", "10.0.0.3", "", "solo");
+  add("other", "10.0.0.3", "", "other");  // the group named later wins
+  add("", "10.0.0.4", "", "alone");
+  const DeviceMap map = deduplicateDevices(database_);
+  EXPECT_EQ(keys(map), (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}));
+  EXPECT_EQ(ids(map), (std::vector<std::string>{"unnamed-b", "grp-new", "other", "alone"}));
+  std::vector<std::string> collisions;
+  for (const AddressCollision& c : map.collisions()) {
+    collisions.push_back(std::string(c.hidden->ID) + ">" + std::string(c.kept->ID));
+  }
+  EXPECT_EQ(collisions,
+            (std::vector<std::string>{"unnamed-a>unnamed-b", "unnamed-c>grp-new", "solo>other"}));
+  // Candidates: four unnamed records and three groups.
+  EXPECT_EQ(map.size() + map.collisions().size(), 7u);
+}
+
 TEST_F(DeduplicateTest, EmptyDatabaseGivesEmptyMap) {
   const DeviceMap map = deduplicateDevices(database_);
   EXPECT_TRUE(map.empty());

@@ -42,8 +42,8 @@ TEST(Options, HelpPrintsTheUsageAndTheOptionsWhateverElseIsGiven) {
     EXPECT_EQ(r.out, usage() + std::string(optionsHelp())) << args[0];
   }
   // Every option the parser knows is listed.
-  for (const char* option :
-       {"--help", "--version", "--safe-csv", "--json", "--html", "--compare"}) {
+  for (const char* option : {"--help", "--version", "--safe-csv", "--json", "--html", "--compare",
+                             "--attention", "--stale-days", "--brief", "--exit-code"}) {
     EXPECT_NE(optionsHelp().find(option), std::string::npos) << option;
   }
 }
@@ -76,6 +76,12 @@ TEST(Options, UnknownOptionOrMissingArgumentIsFatal) {
       {{"db.json", "--compare"}, "option '--compare' requires an argument"},
       {{"--help=yes"}, "option '--help' doesn't allow an argument"},
       {{"--h"}, "option '--h' is ambiguous; possibilities: '--help' '--html'"},
+      {{"db.json", "--stale-days", "ten"}, "invalid number of days for '--stale-days': 'ten'"},
+      {{"db.json", "--stale-days=-1"}, "invalid number of days for '--stale-days': '-1'"},
+      {{"db.json", "--stale-days", "7d"}, "invalid number of days for '--stale-days': '7d'"},
+      {{"db.json", "--stale-days", ""}, "invalid number of days for '--stale-days': ''"},
+      // --brief alone would print nothing at all.
+      {{"db.json", "--brief"}, "option '--brief' needs '--attention' or '--compare'"},
       // The habit from other tools: an output option after the database. The
       // run stops instead of writing a CSV file named "-o".
       {{"db.json", "-o", "out.csv"}, "invalid option -- 'o'"},

@@ -76,7 +76,8 @@ TEST(HtmlReport, ChangesBlockCountsAndEscapes) {
   const DeviceChanges changes = compareDevices(beforeMap, afterMap);
   std::string page;
   OutputSink sink = OutputSink::toString(&page);
-  EXPECT_FALSE(writeHtmlReport({after, afterMap, figures, &changes, "scans/old<db>.json"}, sink));
+  const ExportComparison comparison{"scans/old<db>.json", changes};
+  EXPECT_FALSE(writeHtmlReport({after, afterMap, figures, "", &comparison}, sink));
 
   const std::string block = between(page, "<section id=\"changes\">", "</section>");
   EXPECT_NE(block.find("<h2>Changes since <bdi>old&lt;db&gt;.json</bdi></h2>"), std::string::npos);

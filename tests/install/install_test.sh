@@ -61,7 +61,8 @@ expect_completion() {
 mkdir -p "$scratch/files/sub"
 touch "$scratch/files/db.json" "$scratch/files/old.json" "$scratch/files/out.csv" \
   "$scratch/files/notes.txt" "$scratch/files/page.html"
-expect_completion "--safe-csv " scan-report --s
+expect_completion "--safe-csv --stale-days " scan-report --s
+expect_completion "--exit-code " scan-report --e
 expect_completion "--help --html " scan-report --h
 expect_completion "db.json old.json sub " scan-report ""
 expect_completion "db.json " scan-report --safe-csv d

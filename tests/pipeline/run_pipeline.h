@@ -78,7 +78,7 @@ inline PipelineRun runPipeline(std::string_view bytes, size_t pieceSize = 0) {
 
   const ReportFigures figures = computeReportFigures(devices);
   const DeviceChanges changes = compareDevices(devices, devices);
-  const JsonComparison comparison{generator.filename(), changes};
+  const ExportComparison comparison{generator.filename(), changes};
   OutputSink jsonSink = OutputSink::toString(&run.json);
   run.jsonError = writeJsonDocument({generator, devices, figures, "fuzz", &comparison}, jsonSink);
   return run;
