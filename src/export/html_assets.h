@@ -17,8 +17,11 @@
 // every element with DOM calls and writes device texts only as text content.
 // The rows in the <noscript> element must follow each other as
 // "<tr><td>f1<td>f2...<td>f16" (end tags left out, nothing in between) after
-// "<tbody>" and before "</tbody>", each field escaped by appendHtmlText, list
-// fields with "<wbr>" after each ";" and no other markup.
+// "<tbody>" and before "</tbody>", each field escaped by appendHtmlText and
+// no other markup. The script lets the list columns (th data-list) break only
+// between their entries; the table without scripts keeps each list on one
+// line (a break opportunity after every ";" in the page's text would add a
+// twentieth to the size of a page of many devices).
 #pragma once
 
 #include "export/report_assets.h"

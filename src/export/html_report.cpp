@@ -545,21 +545,9 @@ bool appendChangeDetails(PageWriter& page, const DeviceChanges& changes) {
   return page.passOnSome();
 }
 
-// All_IPs and MAC_Addresses: lists joined with ";".
+// All_IPs and MAC_Addresses: lists joined with ";", which the page script
+// breaks between their entries only.
 bool isListColumn(size_t column) { return column == 1 || column == 14; }
-
-// A list field with a line break opportunity after each ";", so that it
-// breaks between its entries and never inside an address.
-void appendListField(std::string& out, std::string_view list) {
-  size_t from = 0;
-  for (size_t semicolon = list.find(';'); semicolon != std::string_view::npos;
-       semicolon = list.find(';', from)) {
-    appendHtmlText(out, list.substr(from, semicolon - from));
-    out.append(";<wbr>");
-    from = semicolon + 1;
-  }
-  appendHtmlText(out, list.substr(from));
-}
 
 void appendTableHead(std::string& out, bool forScript) {
   out.append("<thead><tr>");
@@ -608,17 +596,13 @@ bool appendDeviceTable(PageWriter& page, const DeviceMap& devices) {
   std::string scratch;
   return walkDevices(devices.devices(), [&](const Device& device) {
     out.append("<tr>");
-    size_t column = 0;
-    visitDeviceFields(device, scratch, [&out, &column](auto value) {
+    visitDeviceFields(device, scratch, [&out](auto value) {
       out.append("<td>");
       if constexpr (std::is_same_v<decltype(value), int64_t>) {
         appendInt(out, value);
-      } else if (isListColumn(column)) {
-        appendListField(out, value);
       } else {
         appendHtmlText(out, value);
       }
-      ++column;
     });
     return page.passOnSome();
   });

@@ -349,11 +349,17 @@ def check_filter(driver, rows, needle):
     WebDriverWait(driver, 30).until(lambda d: "filtered" not in status_text(d))
 
 
-def check_valid_html(page):
+def start_html_checker(page):
+    """The Nu HTML checker on the page, running beside the browser checks."""
+    return subprocess.Popen(["java", "-Xss16m", "-jar", VNU_JAR, "--errors-only", "--format",
+                             "text", page], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            text=True)
+
+
+def check_valid_html(checker):
     """The Nu HTML checker finds no error in the page."""
-    run = subprocess.run(["java", "-Xss16m", "-jar", VNU_JAR, "--errors-only", "--format", "text",
-                          page], capture_output=True, text=True, check=False)
-    check(run.returncode == 0, "the HTML checker rejects the page: %s" % run.stderr[:3000])
+    _, errors = checker.communicate()
+    check(checker.returncode == 0, "the HTML checker rejects the page: %s" % errors[:3000])
 
 
 def check_order_and_contents(driver, compare):
@@ -536,7 +542,7 @@ def main():
         if large:
             check(page_size <= 1.3 * csv_size, "the page is %.2fx the CSV's size"
                   % (page_size / csv_size))
-        check_valid_html(page)
+        checker = start_html_checker(page)
         driver = start_browser(folder)
         try:
             driver.set_script_timeout(600)
@@ -610,6 +616,7 @@ def main():
             driver.quit()
         if not large:
             check_without_scripts(folder, page, rows)
+        check_valid_html(checker)
     if failures:
         sys.exit("\n".join(failures))
     print("all checks passed")

@@ -10,11 +10,9 @@
 var ReportTable = (function () {
   var PAGE_SIZES = [50, 100, 500];
 
-  // The escaper writes only these references, and list fields a "<wbr>"
-  // after each ";"; everything else is literal.
+  // The escaper writes only these references; everything else is literal.
   var ENTITIES = {"&amp;": "&", "&lt;": "<", "&gt;": ">", "&quot;": "\"", "&#39;": "'"};
   function decode(text) {
-    if (text.indexOf("<") >= 0) text = text.split("<wbr>").join("");
     if (text.indexOf("&") < 0) return text;
     return text.replace(/&(?:amp|lt|gt|quot|#39);/g, function (entity) {
       return ENTITIES[entity];

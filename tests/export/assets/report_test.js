@@ -14,7 +14,7 @@ function tableText(rows) {
 
 test("rows and fields read back from the escaped table text", () => {
   const rows = T.splitRows(tableText([
-    ["10.0.0.1;<wbr>10.0.0.2", "a &amp;lt; b &lt;td&gt; &quot;q&quot; &#39;s&#39;"],
+    ["10.0.0.1;10.0.0.2", "a &amp;lt; b &lt;td&gt; &quot;q&quot; &#39;s&#39;"],
     ["10.0.0.3", ""],
   ]));
   assert.strictEqual(rows.length, 2);
