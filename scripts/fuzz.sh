@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz target with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs it for the given number of seconds
-# (default 60) over the seed corpus, with the dictionary of database keys.
+# UndefinedBehaviorSanitizer) in build/sanitize, the build the sanitizer tests
+# share (scripts/sanitize-build.sh), and runs it for the given number of
+# seconds (default 60) over the seed corpus, with the dictionary of database
+# keys; "-fork=2" among the extra flags runs two fuzzing jobs at once.
 # New interesting inputs collect in build/fuzz/corpus; crashes in
 # build/fuzz/artifacts/. libFuzzer's progress goes to build/fuzz/fuzz.log; the
 # console shows its summary, or the finding.
@@ -11,9 +13,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 seconds=${1:-60}
 shift || true
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSCAN_REPORT_FUZZ=ON -DSCAN_REPORT_TESTS=OFF >/dev/null
-cmake --build build/fuzz --target fuzz_scan_report
+scripts/sanitize-build.sh fuzz_scan_report
 mkdir -p build/fuzz/corpus build/fuzz/artifacts
 # Seeds: the fuzz corpus, the example database and every JSON fixture of the tests.
 find tests examples -name '*.json' -size -64k -exec cp -n {} build/fuzz/corpus/ \; 2>/dev/null || true
@@ -24,12 +24,12 @@ log=build/fuzz/fuzz.log
 echo "fuzzing for ${seconds} s; progress in $log"
 status=0
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-  build/fuzz/fuzz_scan_report build/fuzz/corpus \
+  build/sanitize/fuzz_scan_report build/fuzz/corpus \
   -dict=tests/fuzz/json_keys.dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
   -max_len=65536 -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1 "$@" \
   >"$log" 2>&1 || status=$?
 if [ "$status" -eq 0 ]; then
-  grep -E '^(INFO: seed corpus|#[0-9]+ +DONE|Done [0-9]+ runs|stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb))' "$log" || true
+  grep -E '^(INFO: seed corpus|#[0-9]+ +DONE|Done [0-9]+ runs|stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb))' "$log" | tail -n 8 || true
   echo "fuzzing found nothing"
 else
   # The finding: the sanitizer's or libFuzzer's report and the saved input.

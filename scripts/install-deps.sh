@@ -13,6 +13,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev python3 groff-base dpkg-dev clang libclang-rt-14-dev)
 # The JSON export's tests read its documents with jq as well as Python.
 packages+=(jq)
+# Every JSON document the tests write is validated against doc/scan-report.schema.json.
+packages+=(python3-jsonschema)
 # The HTML report's browser checks: headless Chromium driven by Selenium.
 packages+=(chromium chromium-driver python3-selenium)
 # The page script's syntax check and its logic tests run under node; the

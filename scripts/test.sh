@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: an optimised build, and a debug build with
-# AddressSanitizer and UndefinedBehaviorSanitizer where any report fails. In
-# between it fuzzes the whole tool for a minute (scripts/fuzz.sh), failing on
-# any finding; the sanitizer tests come last so their summary closes the run.
+# Builds and runs every test twice: an optimised build, whose run includes the
+# browser checks of the HTML page, and a clang build with AddressSanitizer and
+# UndefinedBehaviorSanitizer where any report fails (scripts/sanitize-build.sh),
+# whose run checks that its pages are the release build's byte for byte instead
+# of opening a browser again. The same sanitizer build fuzzes the whole tool
+# for half a minute on every core (scripts/fuzz.sh), failing on any finding;
+# the sanitizer tests come last so their summary closes the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,11 +15,11 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
-# A minute of fuzzing over the seed corpus and the tests' fixtures; any crash,
-# hang, leak or sanitizer report fails the run.
-scripts/fuzz.sh 60
+scripts/sanitize-build.sh --reference "$PWD/build/release/scan-report"
 
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSCAN_REPORT_SANITIZE=ON >/dev/null
-cmake --build build/sanitize -j "$jobs"
+# Half a minute of fuzzing on every core over the seed corpus and the tests'
+# fixtures; any crash, hang, leak or sanitizer report fails the run.
+scripts/fuzz.sh 30 -fork="$jobs"
+
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"

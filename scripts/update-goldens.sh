@@ -6,6 +6,7 @@
 #                                         the binary as the @PROGRAM@ placeholder
 #   tests/e2e/golden/example_export.csv   the example's CSV file
 #   tests/export/testdata/export_expected.csv  the export fixture's CSV file
+#   tests/e2e/golden/compare.json         the JSON document of a small comparison
 #   README.md                             the report excerpt (same number of lines)
 # Review the result with `git diff` before committing it: the goldens pin the
 # report and the CSV file byte for byte, so every changed byte shows there.
@@ -19,8 +20,7 @@ bin="$root/build/release/scan-report"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-SCAN_REPORT_UPDATE_GOLDEN=1 build/release/tests/report_tests --gtest_filter='ReportGolden.*' \
-  >/dev/null
+build/release/tests/report_tests --gtest_filter='ReportGolden.*' --update-goldens >/dev/null
 
 # The example, run from the repository's root as the end-to-end test runs it.
 "$bin" examples/scanner_devices.json "$scratch/export.csv" >/dev/null
@@ -28,6 +28,9 @@ cp "$scratch/export.csv" tests/e2e/golden/example_export.csv
 "$bin" examples/scanner_devices.json >"$scratch/report.txt"
 "$bin" tests/export/testdata/export_db.json "$scratch/fixture.csv" >/dev/null
 cp "$scratch/fixture.csv" tests/export/testdata/export_expected.csv
+# Relative paths, as the end-to-end test runs it from the repository's root.
+"$bin" --compare tests/e2e/testdata/compare_older.json --json - \
+  tests/e2e/testdata/compare_newer.json >tests/e2e/golden/compare.json
 
 # The hint names the binary by the path it was started with: the placeholder
 # stands for it. Then the README's excerpt takes the golden's first lines.

@@ -198,8 +198,12 @@ int run(int argc, char** argv, std::string& stage) {
   const int status = options.exitCode && listed ? 3 : 0;
   std::optional<scan_report::ExportComparison> comparison;
   if (changes) comparison.emplace(*options.compareFile, *changes);
-  const scan_report::ExportRun exportRun{generator, devices, figures, SCAN_REPORT_VERSION,
-                                         comparison ? &*comparison : nullptr};
+  const scan_report::ExportRun exportRun{generator,
+                                         devices,
+                                         figures,
+                                         SCAN_REPORT_VERSION,
+                                         comparison ? &*comparison : nullptr,
+                                         attention ? &*attention : nullptr};
   if (options.jsonFile) {
     stage = scan_report::kJsonExport.fatalPhrase;
     if (auto error = scan_report::ExportToJSON(exportRun, *options.jsonFile, out)) {

@@ -1,6 +1,7 @@
 #include "export/device_json.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "util/device_rules.h"
@@ -24,9 +25,19 @@ void writeTime(JsonWriter& json, std::string_view timestamp, std::string& scratc
   }
 }
 
+void writeOptional(JsonWriter& json, std::string_view name, const std::optional<int64_t>& value) {
+  json.key(name);
+  if (value) {
+    json.integer(*value);
+  } else {
+    json.null();
+  }
+}
+
 }  // namespace
 
-void writeDeviceJson(JsonWriter& json, const Device& device, std::string& scratch) {
+void writeDeviceJson(JsonWriter& json, const Device& device, const FactsRule& rule,
+                     std::string& scratch) {
   json.beginObject();
   json.member("primary_ip", device.PrimaryIP);
   json.key("all_ips");
@@ -48,6 +59,15 @@ void writeDeviceJson(JsonWriter& json, const Device& device, std::string& scratc
   json.key("mac_addresses");
   writeTexts(json, device.MACAddresses);
   json.member("interface_count", static_cast<int64_t>(device.Interfaces.size()));
+  const DeviceFacts facts = factsOf(device, rule);
+  scratch.clear();
+  facts.appendSubnet(scratch);
+  json.member("subnet", scratch);
+  json.member("vendor_known", facts.vendorKnown);
+  writeOptional(json, "days_since_last_seen", facts.daysSinceLastSeen);
+  json.member("stale", facts.stale);
+  writeOptional(json, "first_seen_unix", facts.firstSeenUnix);
+  writeOptional(json, "last_seen_unix", facts.lastSeenUnix);
   json.endObject();
 }
 

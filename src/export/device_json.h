@@ -8,17 +8,23 @@
 // (array), interface_count. They carry the CSV's sixteen values typed: texts
 // exactly as stored (neither trimmed nor cleaned, an empty vendor stays empty),
 // integers exact, the two times as RFC 3339 date-times in the offset they were
-// recorded in, or null when empty or unreadable.
+// recorded in, or null when empty or unreadable. Then the device's facts
+// (report/device_facts.h) under `rule`: subnet (the report's subnet key),
+// vendor_known (boolean), days_since_last_seen (integer or null), stale
+// (boolean), first_seen_unix and last_seen_unix (integer seconds since
+// 1970-01-01T00:00:00Z, or null when empty or unreadable).
 #pragma once
 
 #include <string>
 
 #include "export/json_writer.h"
 #include "model/device.h"
+#include "report/device_facts.h"
 
 namespace scan_report {
 
 // Writes `device` as one object value. `scratch` is reused for the times.
-void writeDeviceJson(JsonWriter& json, const Device& device, std::string& scratch);
+void writeDeviceJson(JsonWriter& json, const Device& device, const FactsRule& rule,
+                     std::string& scratch);
 
 }  // namespace scan_report

@@ -26,11 +26,14 @@ struct ExportKind {
   // Write failures read "write <path>: <reason>" instead of `writing` and the
   // writer's own words.
   bool writeNamesPath = false;
+  // May replace an earlier document of its own (one that opens with
+  // "format": "scan-report"), though no other JSON document.
+  bool replacesOwnJson = false;
 };
 
 inline constexpr ExportKind kCsvExport{
     "CSV", "Error exporting to CSV: ", "error creating CSV file: ", "error writing CSV file: "};
-inline constexpr ExportKind kJsonExport{"JSON", "Error writing JSON file: ", "", "", true};
+inline constexpr ExportKind kJsonExport{"JSON", "Error writing JSON file: ", "", "", true, true};
 inline constexpr ExportKind kHtmlExport{"HTML", "Error writing HTML report: ",
                                         "error creating HTML file: ", "error writing HTML file: "};
 
@@ -45,16 +48,23 @@ using ExportBytes = std::function<std::optional<Error>(OutputSink&)>;
 //   kind.creating + a refusal or "open <path>: <reason>": nothing was opened.
 //     Refused are the database file (by its own name or through a symbolic or
 //     hard link: "the <name> path <path> is the database file <database>",
-//     which would destroy the only copy of the data) and the regular file
+//     which would destroy the only copy of the data), the regular file
 //     standard output or standard error is open on (standard_stream_file.h),
-//     which would overwrite the report; a name holding a NUL byte fails
-//     with "invalid argument".
+//     which would overwrite the report, and a regular file that holds a JSON
+//     document ("the <name> path <path> holds a JSON document; remove it
+//     first if it should be replaced"), most likely a database given where an
+//     export belongs; with replacesOwnJson, an earlier document of the export's
+//     own is not refused. A name holding a NUL byte fails with "invalid
+//     argument".
 //   the writer's failure, or kind.writing + the sink's reason when the final
-//     flush fails (with writeNamesPath: "write <path>: " + the reason).
-//   kind.writing + "close <path>: <reason>" when the close fails.
-// The file is opened write-only (a FIFO waits for its reader), created with
-// mode 0666 less the umask or truncated, and written through one 4096-byte
-// buffer; every way out after the open flushes, then closes it.
+//     flush or forcing the bytes to the disk fails (with writeNamesPath:
+//     "write <path>: " + the reason).
+//   kind.writing + "close <path>: <reason>" or "replace <path>: <reason>".
+// The file is written as replacement_file.h says: a regular or new file
+// through a temporary file renamed over it once complete (on any failure the
+// earlier file stays), other files in place. Every message names `path` as
+// given, never the temporary file. Output goes through one 4096-byte buffer;
+// every way out flushes, then closes.
 std::optional<Error> writeExportFile(const ExportKind& kind, const std::string& database,
                                      const std::string& path, const ExportBytes& writeBytes);
 
@@ -71,10 +81,14 @@ struct ExportRefusal {
   Error error;
 };
 
-// Checks a run's outputs before anything is written: refuses, in the order
-// given, the first target that is `olderDatabase` (the database a comparison
-// reads; nullptr when there is none), by its own name or through a link, with
-// kind.creating + "the <name> path <path> is the database file <older>".
+// Checks a run's outputs before anything is written, in the order given, and
+// refuses the first target that is `olderDatabase` (the database a comparison
+// reads; nullptr when there is none), by its own name or through a link:
+// kind.creating + "the <name> path <path> is the database file <older>"; or
+// that names the same file as an earlier target (by any name or link, whether
+// or not it exists yet): kind.creating + "the <name> path <path> is also the
+// <earlier name> path <earlier path>". A file that is not regular
+// (/dev/null, a terminal, a FIFO) may take several exports.
 std::optional<ExportRefusal> refuseExportTargets(const std::vector<ExportTarget>& targets,
                                                  const std::string* olderDatabase);
 

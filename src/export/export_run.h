@@ -6,6 +6,7 @@
 
 #include "dedup/deduplicate.h"
 #include "model/report_generator.h"
+#include "report/attention.h"
 #include "report/changes.h"
 #include "report/report_sections.h"
 
@@ -19,7 +20,9 @@ struct ExportComparison {
 
 // The loaded database, the run's deduplicated map, the report's figures
 // computed from that map (computeReportFigures), the program's version, and
-// the comparison when the run has one (nullptr otherwise). Everything must
+// the comparison when the run has one (nullptr otherwise), and the attention
+// list built for the run (nullptr when not built: the JSON document then has
+// "attention": null and the page no attention section). Everything must
 // outlive the export; nothing here is changed by it.
 struct ExportRun {
   const ReportGenerator& generator;
@@ -27,6 +30,7 @@ struct ExportRun {
   const ReportFigures& figures;
   std::string_view version = {};
   const ExportComparison* comparison = nullptr;
+  const AttentionList* attention = nullptr;
 };
 
 }  // namespace scan_report

@@ -11,6 +11,7 @@
 #include "export/discovery_timeline.h"
 #include "export/export_file.h"
 #include "export/html_assets.h"
+#include "export/html_attention.h"
 #include "export/html_text.h"
 #include "export/svg_chart.h"
 #include "report/infrastructure.h"
@@ -107,7 +108,8 @@ struct TocEntry {
   std::string_view title;
 };
 
-void appendHeader(std::string& out, const ReportGenerator& generator, bool withChanges) {
+void appendHeader(std::string& out, const ReportGenerator& generator, bool withAttention,
+                  bool withChanges) {
   const DeviceDatabase& database = generator.database();
   out.append("<header><h1>Network scanner report</h1><p class=\"subtitle\"><bdi>");
   appendEscaped(out, pathBase(generator.filename()));
@@ -115,6 +117,7 @@ void appendHeader(std::string& out, const ReportGenerator& generator, bool withC
   appendEscaped(out, formatTimestamp(database.LastUpdated));
   out.append("</p>\n<nav class=\"toc\" aria-label=\"Sections\"><ol>");
   std::vector<TocEntry> entries;
+  if (withAttention) entries.push_back({"attention", "Attention"});
   if (withChanges) entries.push_back({"changes", "Changes"});
   for (const TocEntry entry :
        {TocEntry{"summary", "Summary"}, TocEntry{"vendors", "Vendors"},
@@ -619,8 +622,12 @@ std::optional<Error> writeHtmlReport(const ExportRun& run, OutputSink& sink) {
   // First what a reader looks for first: what needs attention and what
   // changed, the counts, the charts, then the devices; the details after.
   appendHead(out, generator);
-  appendHeader(out, generator, run.comparison != nullptr);
-  // The attention section, when there is one, stands here, before the changes.
+  appendHeader(out, generator, run.attention != nullptr, run.comparison != nullptr);
+  // What needs attention comes first, before any figure; then what changed.
+  if (run.attention != nullptr) {
+    appendAttentionSection(out, *run.attention,
+                           run.comparison != nullptr ? &run.comparison->changes : nullptr);
+  }
   if (run.comparison) {
     appendChangesSummary(out, run.comparison->changes, run.comparison->oldPath);
   }

@@ -6,6 +6,8 @@
 #include "export/device_json.h"
 #include "export/export_file.h"
 #include "export/json_writer.h"
+#include "report/attention.h"
+#include "report/device_facts.h"
 #include "report/ranking.h"
 #include "report/report_lines.h"
 #include "report/report_stats.h"
@@ -46,7 +48,7 @@ std::string validUtf8(std::string_view text) {
 // order; `scratch_` is reused for the times.
 class DocumentWriter {
  public:
-  explicit DocumentWriter(JsonWriter& json) : json_(json) {}
+  DocumentWriter(JsonWriter& json, const FactsRule& rule) : json_(json), rule_(rule) {}
 
   void time(std::string_view name, const PointInTime& t) {
     json_.key(name);
@@ -239,7 +241,7 @@ class DocumentWriter {
   void deviceList(std::string_view name, const std::vector<const Device*>& devices) {
     json_.key(name);
     json_.beginArray();
-    for (const Device* device : devices) writeDeviceJson(json_, *device, scratch_);
+    for (const Device* device : devices) writeDeviceJson(json_, *device, rule_, scratch_);
     json_.endArray();
   }
 
@@ -255,9 +257,9 @@ class DocumentWriter {
     for (const ChangedDevice& pair : changes.changed) {
       json_.beginObject();
       json_.key("old");
-      writeDeviceJson(json_, *pair.before, scratch_);
+      writeDeviceJson(json_, *pair.before, rule_, scratch_);
       json_.key("new");
-      writeDeviceJson(json_, *pair.after, scratch_);
+      writeDeviceJson(json_, *pair.after, rule_, scratch_);
       json_.key("fields");
       json_.beginArray();
       for (DeviceField field : pair.fields) json_.string(deviceFieldName(field));
@@ -273,14 +275,67 @@ class DocumentWriter {
     json_.key("devices");
     json_.beginArray();
     walkDevices(devices.devices(), [&](const Device& device) {
-      writeDeviceJson(json_, device, scratch_);
+      writeDeviceJson(json_, device, rule_, scratch_);
       return true;
     });
     json_.endArray();
   }
 
+  // Every list in full; the comparison's kinds are null without one.
+  void attention(const AttentionList* found) {
+    json_.key("attention");
+    if (found == nullptr) {
+      json_.null();
+      return;
+    }
+    const AttentionList& list = *found;
+    json_.beginObject();
+    json_.key("reference_time");
+    if (list.rule.reference) {
+      time_(*list.rule.reference);
+    } else {
+      json_.null();
+    }
+    json_.member("stale_days", list.rule.staleDays);
+    for (const AttentionKindInfo& info : kAttentionKinds) {
+      json_.key(info.key);
+      if (!list.applies(info)) {
+        json_.null();
+        continue;
+      }
+      json_.beginArray();
+      if (info.kind == AttentionKind::kCollision) {
+        for (const AddressCollision& collision : list.collisions) {
+          json_.beginObject();
+          json_.member("primary_ip", collision.kept->PrimaryIP);
+          json_.key("hidden");
+          writeDeviceJson(json_, *collision.hidden, rule_, scratch_);
+          json_.key("kept");
+          writeDeviceJson(json_, *collision.kept, rule_, scratch_);
+          json_.endObject();
+        }
+      } else {
+        for (const Device* device : list.of(info.kind)) {
+          writeDeviceJson(json_, *device, rule_, scratch_);
+        }
+      }
+      json_.endArray();
+    }
+    json_.endObject();
+  }
+
  private:
+  void time_(const PointInTime& t) {
+    scratch_.clear();
+    if (appendRfc3339(scratch_, t)) {
+      json_.string(scratch_);
+    } else {
+      json_.null();
+    }
+  }
+
   JsonWriter& json_;
+  const FactsRule& rule_;
   std::string scratch_;
 };
 
@@ -288,13 +343,19 @@ class DocumentWriter {
 
 std::optional<Error> writeJsonDocument(const ExportRun& run, OutputSink& sink) {
   JsonWriter json(sink);
-  DocumentWriter document(json);
+  // The facts of every device are measured as the attention list measured them.
+  const FactsRule rule =
+      run.attention != nullptr
+          ? run.attention->rule
+          : FactsRule{referenceInstant(run.generator.database(), run.devices), kDefaultStaleDays};
+  DocumentWriter document(json, rule);
   json.beginObject();
   json.member("format", "scan-report");
   json.member("format_version", int64_t{1});
   json.member("generated_by", "scan-report " + std::string(run.version));
   document.database(run.generator);
   document.statistics(run.generator.database(), run.figures);
+  document.attention(run.attention);
   document.devices(run.devices);
   if (run.comparison != nullptr) document.changes(*run.comparison);
   json.endObject();

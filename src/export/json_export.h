@@ -5,7 +5,12 @@
 // "format_version" (1), "generated_by" ("scan-report <version>"), "database"
 // (the file as given and its stored header figures), "statistics" (every
 // figure of the console report, from the very figures the report prints:
-// ReportFigures), "devices" (device_json.h, one per deduplicated device in
+// ReportFigures), "attention" (report/attention.h: "reference_time",
+// "stale_days", then one array per kind under its key, in kAttentionKinds
+// order, every entry a device, an address collision being {"primary_ip",
+// "hidden": device, "kept": device}; a comparison's kinds are null without
+// one; the whole member is null when the run built no list), "devices"
+// (device_json.h, one per deduplicated device in
 // the map's order, which is the CSV's row order) and, with a comparison only,
 // "changes": {"compared_with": <OLD path>, "new": [devices], "gone":
 // [devices], "changed": [{"old": device, "new": device, "fields": [member

@@ -26,7 +26,9 @@ bool seenAtSameInstant(const Device& before, const Device& after) {
   return a && b && !a->before(*b) && !b->before(*a);
 }
 
-void appendLastSeen(std::string& line, const Device& device, const FactsRule& rule) {
+}  // namespace
+
+void appendLastSeenText(std::string& line, const Device& device, const FactsRule& rule) {
   line.append("last seen ");
   if (!readPointInTime(device.LastSeen)) {
     line.append("unknown");
@@ -39,6 +41,8 @@ void appendLastSeen(std::string& line, const Device& device, const FactsRule& ru
   appendInt(line, *facts.daysSinceLastSeen);
   line.append(*facts.daysSinceLastSeen == 1 ? " day ago)" : " days ago)");
 }
+
+namespace {
 
 std::string_view hostOf(const Device& device) {
   return device.SysName.empty() ? device.PrimaryIP.view() : device.SysName.view();
@@ -150,9 +154,9 @@ void printAttention(const AttentionList& attention, Writer& out) {
       if (info.kind == AttentionKind::kCollision) {
         const AddressCollision& collision = attention.collisions[i];
         appendDeviceStart(line, *collision.hidden);
-        appendLastSeen(line, *collision.hidden, attention.rule);
+        appendLastSeenText(line, *collision.hidden, attention.rule);
         line.append("; hidden by ").append(hostOf(*collision.kept)).append(", ");
-        appendLastSeen(line, *collision.kept, attention.rule);
+        appendLastSeenText(line, *collision.kept, attention.rule);
         line.push_back('\n');
         out.print(line);
         continue;
@@ -163,7 +167,7 @@ void printAttention(const AttentionList& attention, Writer& out) {
         case AttentionKind::kStale:
         case AttentionKind::kGone:
         case AttentionKind::kSilent:
-          appendLastSeen(line, device, attention.rule);
+          appendLastSeenText(line, device, attention.rule);
           break;
         default:
           line.append(vendorOrUnknown(device).name);

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -92,6 +93,11 @@ struct AttentionList {
 AttentionList buildAttentionList(const DeviceDatabase& database, const DeviceMap& devices,
                                  int64_t staleDays,
                                  const AttentionComparison* comparison = nullptr);
+
+// "last seen <YYYY-MM-DD hh:mm:ss>[ (<N> days ago)]", or "last seen unknown"
+// for an empty or unreadable LastSeen; raw device text, for the caller to
+// escape.
+void appendLastSeenText(std::string& out, const Device& device, const FactsRule& rule);
 
 // At most this many devices of each kind are printed in the console block.
 inline constexpr size_t kAttentionShown = 10;

@@ -3,6 +3,8 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <optional>
+#include <utility>
 
 namespace scan_report {
 namespace {
@@ -50,6 +52,33 @@ std::string possibleMeanings(std::string_view typed) {
   return count >= 2 ? meanings : std::string();
 }
 
+// True when `text` is one of the program's own options as getopt would read
+// it: a cluster of the short ones ("-h", "-V", "-hV") or a long one, whole or
+// shortened, with or without "=value" ("--compare", "--comp", "--json=x").
+bool isOptionText(std::string_view text) {
+  if (text.size() >= 2 && text[0] == '-' && text[1] != '-') {
+    return text.find_first_not_of("hV", 1) == std::string_view::npos;
+  }
+  if (!text.starts_with("--")) return false;
+  const std::string_view name = text.substr(2, text.find('=') - 2);
+  if (name.empty()) return false;
+  for (const option& known : kOptions) {
+    if (known.name != nullptr && std::string_view(known.name).starts_with(name)) return true;
+  }
+  return false;
+}
+
+// The file name an option took, unless it is one of the options themselves:
+// "--html --compare old.json new.json" would otherwise write a page named
+// "--compare" and a CSV file over new.json.
+std::optional<Error> refuseOptionAsFile(std::string_view option, std::string_view file) {
+  if (!isOptionText(file)) return std::nullopt;
+  std::string message("option '");
+  message.append(option).append("' needs a file name, not the option '").append(file);
+  message.append("' (write ./").append(file).append(" for a file of that name)");
+  return Error(std::move(message));
+}
+
 std::string tryHelp(std::string message, std::string_view program) {
   message.append("; try '").append(program).append(" --help'");
   return message;
@@ -94,14 +123,15 @@ Result<CommandLine> parseCommandLine(int argc, char** argv, std::string_view pro
         line.safeCsv = true;
         break;
       case kJson:
-        line.jsonFile = optarg;
-        break;
       case kHtml:
-        line.htmlFile = optarg;
+      case kCompare: {
+        const auto [name, file] = c == kJson   ? std::pair{"--json", &line.jsonFile}
+                                  : c == kHtml ? std::pair{"--html", &line.htmlFile}
+                                               : std::pair{"--compare", &line.compareFile};
+        if (auto refusal = refuseOptionAsFile(name, optarg)) return std::move(*refusal);
+        *file = optarg;
         break;
-      case kCompare:
-        line.compareFile = optarg;
-        break;
+      }
       case kAttention:
         line.attention = true;
         break;

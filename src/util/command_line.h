@@ -9,7 +9,11 @@
 // they always were. An unknown option or one missing its argument is an error
 // whose message names the option as it was typed; so is a --stale-days that is
 // not a whole number from 0 to 1000000, and --brief without --attention or
-// --compare (it would print nothing). Nothing else can fail.
+// --compare (it would print nothing). So is a file name given to --json,
+// --html or --compare that is itself one of the options, whole or shortened
+// ("--html --compare old.json": "option '--html' needs a file name, not the
+// option '--compare' (write ./--compare for a file of that name)"); "--json -"
+// stays standard output. Nothing else can fail.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // End-to-end runs of the export: the CSV file byte for byte, the lines around
-// it, every way the export can fail, and the database that must survive a CSV
-// path pointing at it and stay untouched by every run.
+// it, every way the export can fail, and the database that must survive a CSV,
+// JSON or HTML path pointing at it and stay untouched by every run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -184,6 +184,22 @@ TEST(Export, RefusesToOverwriteTheDatabase) {
     expectExportFailure(r, c.csv, "Error exporting to CSV: error creating CSV file: ");
     EXPECT_NE(r.err.find("database file"), std::string::npos) << r.err;
     EXPECT_EQ(readFile(db), original) << c.csv;
+    // The JSON and HTML exports refuse the same paths in their own words,
+    // after the report and before anything is written.
+    const struct {
+      std::string option, message;
+    } exports[] = {
+        {"--json", "Error writing JSON file: the JSON path "},
+        {"--html", "Error writing HTML report: error creating HTML file: the HTML path "},
+    };
+    for (const auto& e : exports) {
+      r = runScanReport({e.option, c.csv, c.database}, false, c.workingDir);
+      EXPECT_EQ(r.status, 1) << e.option << " " << c.csv;
+      ASSERT_GE(r.err.size(), 20u) << e.option << " " << c.csv;
+      EXPECT_EQ(r.err.substr(20), e.message + c.csv + " is the database file " + c.database + "\n");
+      EXPECT_NE(r.out.find("NETWORK ANALYSIS"), std::string::npos);
+      EXPECT_EQ(readFile(db), original) << e.option << " " << c.csv;
+    }
   }
 }
 

@@ -42,6 +42,19 @@ TEST(JsonExport, FileChangesNeitherTheConsoleNorTheCsv) {
   rmdir(dir.c_str());
 }
 
+// The whole document of a small comparison, byte for byte: every member,
+// its type and its place, the devices, and the changes (a changed serial
+// number, a device found again by its name after it moved, one new, one
+// gone). Only scripts/update-goldens.sh rewrites the golden file.
+TEST(JsonExport, DocumentOfASmallComparisonIsTheGolden) {
+  RunResult r = runScanReport({"--compare", "tests/e2e/testdata/compare_older.json", "--json", "-",
+                               "tests/e2e/testdata/compare_newer.json"},
+                              false, kSource);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, readFile(kSource + "/tests/e2e/golden/compare.json"));
+}
+
 TEST(JsonExport, FailuresAreFatal) {
   const std::string dir = makeTempDir();
   const std::string copy = dir + "/db.json";

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "run_binary.h"
-#include "util/command_line.h"
 
 namespace scan_report::testing {
 namespace {
@@ -24,6 +23,23 @@ std::string usage() {
   return "Usage: " + kProgram + " <scanner_devices.json> [export.csv]\n\nExample:\n  " + kProgram +
          " scanner_devices.json\n  " + kProgram + " scanner_devices.json devices_export.csv\n";
 }
+
+// Written out here, not taken from the code that prints it; that the parser
+// knows exactly these options is util/command_line_test.cpp's concern.
+const std::string kOptionsHelp =
+    "\nOptions:\n"
+    "  -h, --help           print this help and exit\n"
+    "  -V, --version        print the version and exit\n"
+    "      --safe-csv       guard CSV fields that a spreadsheet would read as a formula\n"
+    "      --json FILE      also write the whole result as JSON to FILE ('-': standard\n"
+    "                       output, which then carries nothing else)\n"
+    "      --html FILE      also write a self-contained HTML report to FILE\n"
+    "      --compare OLD    after the analysis, list what changed since the database OLD\n"
+    "      --attention      after the analysis, list what needs attention first\n"
+    "      --stale-days N   a device not seen for more than N days is stale (default 30)\n"
+    "      --brief          print only the blocks asked for (--attention, --compare)\n"
+    "      --exit-code      exit with status 3 when a block asked for lists anything\n"
+    "  --                   end of options: later arguments are file names\n";
 
 // The fatal line: local date and time, a blank, the message, a line feed.
 void expectFatalLine(const std::string& err, const std::string& message) {
@@ -39,12 +55,7 @@ TEST(Options, HelpPrintsTheUsageAndTheOptionsWhateverElseIsGiven) {
     RunResult r = runScanReport(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_EQ(r.err, "") << args[0];
-    EXPECT_EQ(r.out, usage() + std::string(optionsHelp())) << args[0];
-  }
-  // Every option the parser knows is listed.
-  for (const char* option : {"--help", "--version", "--safe-csv", "--json", "--html", "--compare",
-                             "--attention", "--stale-days", "--brief", "--exit-code"}) {
-    EXPECT_NE(optionsHelp().find(option), std::string::npos) << option;
+    EXPECT_EQ(r.out, usage() + kOptionsHelp) << args[0];
   }
 }
 

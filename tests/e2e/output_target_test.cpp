@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -78,6 +82,41 @@ std::string readFifo(const std::string& path) {
   return bytes;
 }
 
+// The first word of /proc/<pid>/<file>, or "" when it cannot be read.
+std::string procWord(pid_t pid, const char* file) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  std::string word;
+  in >> word;
+  return word;
+}
+
+// Waits, up to 30 s, until process `pid` sleeps inside the open system call
+// (the kernel shows the call a sleeping process is in); false when it exits
+// or the time runs out first.
+bool waitUntilAsleepInOpen(pid_t pid) {
+  const std::string openCalls[] = {std::to_string(SYS_openat),
+#ifdef SYS_open
+                                   std::to_string(SYS_open)
+#endif
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t afterName = line.rfind(')');
+    const char state = afterName + 2 < line.size() ? line[afterName + 2] : 'Z';
+    if (state == 'Z' || state == 'X') return false;  // it exited without waiting
+    const std::string call = procWord(pid, "syscall");
+    if (state == 'S' &&
+        std::find(std::begin(openCalls), std::end(openCalls), call) != std::end(openCalls)) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 TEST(CsvToFifo, WaitsForItsReaderAndDeliversEverything) {
   // No reader when the export starts: the open waits for one, and the reader
   // that comes later gets the whole file.
@@ -86,13 +125,9 @@ TEST(CsvToFifo, WaitsForItsReaderAndDeliversEverything) {
   ChildSetup setup;
   setup.args = {kFixture, fifo};
   Child child(setup);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (child.outSoFar().find("Exporting devices to CSV") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  // Time to finish without a reader, if it would: it must not.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Seen asleep in the open, with no reader yet: a writer that does not wait
+  // for its reader is never seen there, however the machine is loaded.
+  EXPECT_TRUE(waitUntilAsleepInOpen(child.pid())) << child.outSoFar();
   const std::string delivered = readFifo(fifo);
   RunResult r = child.wait();
   EXPECT_EQ(r.status, 0) << r.err;

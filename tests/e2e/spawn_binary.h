@@ -40,6 +40,7 @@ class Child {
 
   // What the child wrote to its captured standard output so far.
   std::string outSoFar() const;
+  pid_t pid() const { return pid_; }
   // Waits until the child ends or its deadline passes (then kills it; status
   // -1, and the error text says so).
   RunResult wait();

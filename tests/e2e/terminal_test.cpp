@@ -13,7 +13,6 @@
 
 #include "run_binary.h"
 #include "spawn_binary.h"
-#include "util/terminal_text.h"
 
 namespace scan_report::testing {
 namespace {
@@ -69,6 +68,25 @@ bool hasControlCharacter(const std::string& text) {
   return false;
 }
 
+// What a terminal should be shown for `text`, written here apart from the
+// tool's filter: each control character but the line feed (C0, DEL, and C1 in
+// its two UTF-8 bytes) becomes one '?', and every other byte stays.
+std::string withQuestionMarks(const std::string& text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\n') || c == 0x7F) {
+      shown.push_back('?');
+    } else if (c == 0xC2 && i + 1 < text.size() && (text[i + 1] & 0xE0) == 0x80) {
+      shown.push_back('?');
+      ++i;
+    } else {
+      shown.push_back(text[i]);
+    }
+  }
+  return shown;
+}
+
 TEST(Terminal, HostileDeviceTextIsShownAsQuestionMarks) {
   Terminal terminal;
   ASSERT_TRUE(terminal.ok());
@@ -94,7 +112,7 @@ TEST(Terminal, HostileDeviceTextIsShownAsQuestionMarks) {
   // The terminal gets the same report with every control character as '?'
   // and nothing else changed: the line count, the widths, the other texts.
   EXPECT_FALSE(hasControlCharacter(shown));
-  EXPECT_EQ(shown, terminalSafe(piped.out));
+  EXPECT_EQ(shown, withQuestionMarks(piped.out));
   for (const char* safe : {"?[2J?[HPWNED", "Evil?]0;owned?Corp", "?]8;;http://attacker.e...",
                            "C1?31mred?next?", "tab?here?cr?del?nul", "?P+q544e?\\dcs",
                            "caf\xc3\xa9\xc2\xa0\xe2\x82\xac-host", "2.1?[5m"}) {

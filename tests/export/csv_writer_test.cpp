@@ -88,23 +88,23 @@ TEST(CsvField, QuotesExactlyWhereAReaderWouldMisreadTheField) {
   }
 }
 
-// The scan and the byte table must agree on every byte value, wherever in a
-// field it stands.
-TEST(CsvField, ScanAgreesWithTheByteTableAtEveryOffset) {
+// Every byte value, wherever in a field it stands: a comma, a double quote, a
+// carriage return or a line feed quotes the field anywhere, leading white
+// space only at the start, and nothing else does (the bytes of other texts'
+// UTF-8 included). The scan and the byte table both answer as written here.
+TEST(CsvField, QuotingByteAtEveryOffset) {
   for (int value = 0; value < 256; ++value) {
     const auto byte = static_cast<unsigned char>(value);
-    // Leading white space quotes a field too, so the first offset expects that as well.
+    const bool forcing = byte == ',' || byte == '"' || byte == '\r' || byte == '\n';
     const bool leadingWhiteSpace = byte == ' ' || (byte >= '\t' && byte <= '\r');
+    EXPECT_EQ(csvByteForcesQuotes(byte), forcing) << "byte " << value;
     for (size_t offset = 0; offset < 19; ++offset) {
       std::string field(19, 'a');
       field[offset] = static_cast<char>(byte);
-      const bool expected = csvByteForcesQuotes(byte) || (offset == 0 && leadingWhiteSpace);
+      const bool expected = forcing || (offset == 0 && leadingWhiteSpace);
       EXPECT_EQ(csvFieldNeedsQuotes(field), expected) << "byte " << value << " at " << offset;
     }
   }
-  int forcing = 0;
-  for (int value = 0; value < 256; ++value) forcing += csvByteForcesQuotes(value) ? 1 : 0;
-  EXPECT_EQ(forcing, 4);
 }
 
 // With the formula guard, a spreadsheet sees these fields as text: the

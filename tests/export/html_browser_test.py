@@ -43,6 +43,9 @@ VNU_JAR = os.environ.get("VNU_JAR") or subprocess.run(
 KINDS = ["address", "address"] + ["text"] * 8 + ["number", "number", "text", "text", "text",
                                                   "number"]
 INFRASTRUCTURE = ["Network Infrastructure", "End User Equipment", "Management Systems"]
+# The drawn length of the greatest count, in the chart's viewBox units: a bar's
+# width, a timeline column's height.
+BAR_FULL, COLUMN_FULL = 400.0, 160.0
 
 failures = []
 
@@ -67,7 +70,11 @@ def start_browser(folder, scripts=True):
     if not scripts:
         options.add_experimental_option(
             "prefs", {"profile.managed_default_content_settings.javascript": 2})
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    # Paging through 100,000 rows in one script takes minutes on a loaded
+    # machine; the default 30 s would fail a correct page.
+    driver.set_script_timeout(600)
+    return driver
 
 
 def as_shown(text):
@@ -155,12 +162,12 @@ def check_bar_chart(driver, chart_id, expected, total):
     want = [(as_shown(label), "%d (%s)" % (count, percent(count, total)))
             for label, count in expected]
     check(got == want, "%s: bars %r, expected %r" % (chart_id, got[:12], want[:12]))
+    # In the chart's own units: the greatest count is BAR_FULL wide.
     greatest = max([count for _, count in expected] + [1])
-    widest = max([width for _, _, width in entries] + [0])
     for (label, count), (_, _, width) in zip(expected, entries):
-        check(abs(width - widest * count / greatest) < 0.02,
+        check(abs(width - BAR_FULL * count / greatest) < 0.006,
               "%s: bar of %r is %.2f wide, expected %.2f" %
-              (chart_id, label, width, widest * count / greatest))
+              (chart_id, label, width, BAR_FULL * count / greatest))
 
 
 def console_lines(report, heading):
@@ -218,6 +225,11 @@ def check_charts(driver, rows, report):
     counts = [int(re.search(r": (\d+) devices$", label).group(1)) for label, _, _ in columns]
     check(sum(counts) == len(dated), "timeline counts %d devices, the CSV dates %d" %
           (sum(counts), len(dated)))
+    greatest = max(counts + [1])
+    for (label, _, height), count in zip(columns, counts):
+        check(abs(height - COLUMN_FULL * count / greatest) < 0.006,
+              "timeline column %r is %.2f high, expected %.2f" %
+              (label, height, COLUMN_FULL * count / greatest))
     if columns and " to " not in columns[0][0]:  # a column per day
         per_day = {label.split(":")[0]: count for (label, _, _), count in zip(columns, counts)}
         check({day: n for day, n in per_day.items() if n} == dict(collections.Counter(dated)),
@@ -609,7 +621,12 @@ def main():
             check_print(driver, folder, rows)
             check_no_errors_or_requests(driver, page)
             if large:
-                plain_ms = plain_page_load_ms(driver, folder, page_size)
+                # A figure to report, not a check: a loaded machine may time it out.
+                try:
+                    plain_ms = plain_page_load_ms(driver, folder, page_size)
+                except Exception as error:  # pylint: disable=broad-except
+                    print("the plain page of the same size did not load: %s" % error)
+                    plain_ms = float("nan")
                 print("table usable after %.0f ms; a plain page of the same size loads in %.0f ms:"
                       " ratio %.2f" % (usable_ms, plain_ms, usable_ms / max(plain_ms, 1)))
         finally:

@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+from json_schema_check import schema_errors
+
 # The white space that cleanString trims (the CSV's System_Description).
 WHITE = "\t\n\v\f\r \u0085\u00a0\u1680" + "".join(chr(c) for c in range(0x2000, 0x200B)) + \
     "\u2028\u2029\u202f\u205f\u3000"
@@ -38,9 +40,14 @@ def reject_constant(name):
 
 
 def parse_document(data):
+    """The document, parsed strictly and valid against the published schema."""
     if not data.endswith(b"\n"):
         raise AssertionError("the document does not end in a line feed")
-    return json.loads(data.decode("utf-8"), parse_constant=reject_constant)
+    document = json.loads(data.decode("utf-8"), parse_constant=reject_constant)
+    errors = schema_errors(document)
+    if errors:
+        raise AssertionError("not valid against the schema: " + "; ".join(errors))
+    return document
 
 
 def check_devices(doc, rows, failures, label):
@@ -208,7 +215,7 @@ def check_changes(binary, example, folder, failures):
     if len(c["new"]) + len(c["changed"]) + c["unchanged"] != len(doc["devices"]):
         failures.append("compare: new + changed + unchanged is not the newer device count")
     old_total = run(binary, ["--json", "-", example])
-    old_devices = json.loads(old_total.stdout)["devices"]
+    old_devices = parse_document(old_total.stdout)["devices"]
     if len(c["gone"]) + len(c["changed"]) + c["unchanged"] != len(old_devices):
         failures.append("compare: gone + changed + unchanged is not the older device count")
     if not c["new"] or not c["gone"] or not c["changed"]:

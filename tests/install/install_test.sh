@@ -31,6 +31,8 @@ expected_title="^\.TH SCAN-REPORT 1 \"[0-9]{4}-[0-9]{2}-[0-9]{2}\" \"$version\" 
 # the changelog as it is, compressed; the license as a machine-readable
 # copyright file that carries LICENSE's text after its copyright line.
 docs="$scratch/usr/local/share/doc/scan-report"
+cmp -s "$docs/scan-report.schema.json" "$source/doc/scan-report.schema.json" ||
+  { echo "$docs/scan-report.schema.json is not doc/scan-report.schema.json"; exit 1; }
 gzip -dc "$docs/changelog.gz" | cmp -s - "$source/CHANGELOG.md" ||
   { echo "$docs/changelog.gz is not CHANGELOG.md"; exit 1; }
 grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" "$docs/copyright" ||

@@ -11,10 +11,13 @@
 #include <iterator>
 #include <string>
 
+#include "json_syntax.h"
 #include "run_pipeline.h"
 
 namespace scan_report::testing {
 namespace {
+
+const std::filesystem::path kSource = SCAN_REPORT_SOURCE_DIR;
 
 std::string contents(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -23,8 +26,8 @@ std::string contents(const std::filesystem::path& path) {
 
 TEST(FuzzCorpus, EverySeedRunsCleanly) {
   size_t seeds = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(SCAN_REPORT_SOURCE_DIR) +
-                                                               "/tests/fuzz/corpus")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(kSource / "tests" / "fuzz" / "corpus")) {
     if (!entry.is_regular_file()) continue;
     ++seeds;
     SCOPED_TRACE(entry.path().filename().string());
@@ -39,8 +42,25 @@ TEST(FuzzCorpus, EverySeedRunsCleanly) {
     EXPECT_EQ(run.csv.rfind("Primary_IP,", 0), 0u);
     EXPECT_FALSE(run.jsonError.has_value());
     EXPECT_EQ(run.json.rfind("{\n  \"format\": \"scan-report\",", 0), 0u);
+    EXPECT_TRUE(JsonSyntax::valid(run.json));
+    EXPECT_FALSE(run.htmlError.has_value());
+    EXPECT_TRUE(isValidUtf8(run.html));
+    EXPECT_NE(run.html.rfind("</html>"), std::string::npos);
   }
   EXPECT_GT(seeds, 0u);
+}
+
+// The fuzz target compares each input with a mutated copy of itself: on the
+// example that copy loads and differs, so the comparison's every part runs.
+TEST(FuzzCorpus, MutatedCopyOfTheExampleGivesChanges) {
+  const PipelineRun run = runPipeline(contents(kSource / "examples" / "scanner_devices.json"));
+  ASSERT_FALSE(run.loadError.has_value());
+  EXPECT_TRUE(run.comparedWithMutation);
+  EXPECT_GT(run.added, 0u);
+  EXPECT_GT(run.removed, 0u);
+  EXPECT_GT(run.changed, 0u);
+  EXPECT_NE(run.html.find("id=\"changes-new\""), std::string::npos);
+  EXPECT_TRUE(JsonSyntax::valid(run.json));
 }
 
 }  // namespace

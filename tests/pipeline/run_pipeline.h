@@ -1,9 +1,10 @@
 // The whole tool on a database's bytes, in memory: load them, print the report
-// into a string, export the CSV into a string, and write the JSON document
-// (with the database compared against itself) into a string; the bytes may
-// come in pieces. The fuzz target and the pipeline
-// tests both run inputs through this one function, so an input the fuzzer
-// found takes the same path when it is kept as a regression fixture.
+// into a string, export the CSV into a string, and write the JSON document and
+// the HTML page into strings, both with a comparison against an older
+// database: a mutated copy of the same bytes (mutatedCopy) when that loads,
+// else the database itself. The bytes may come in pieces. The fuzz target and
+// the pipeline tests both run inputs through this one function, so an input
+// the fuzzer found takes the same path when it is kept as a regression fixture.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 
 #include "dedup/deduplicate.h"
 #include "export/device_csv.h"
+#include "export/export_run.h"
+#include "export/html_report.h"
 #include "export/json_export.h"
 #include "export/output_sink.h"
 #include "model/loader.h"
@@ -32,6 +35,13 @@ struct PipelineRun {
   std::optional<Error> csvError;
   std::string json;
   std::optional<Error> jsonError;  // stays empty, as for the CSV
+  std::string html;
+  std::optional<Error> htmlError;  // stays empty, as for the CSV
+  // Whether the older side of the comparison was the mutated copy (else the
+  // database itself), and what the comparison found.
+  bool comparedWithMutation = false;
+  size_t added = 0, removed = 0, changed = 0;
+  int64_t unchanged = 0;
   size_t loadedDevices = 0;
   size_t uniqueDevices = 0;
 };
@@ -52,6 +62,47 @@ class PieceSource final : public ByteSource {
   std::string_view rest_;
   size_t pieceSize_;
 };
+
+// The bytes with every seventh letter or digit inside a JSON string value
+// (not a key, not an escape sequence; counted from an offset the bytes pick)
+// moved one on in its class ('a' -> 'b', 'z' -> 'a', '9' -> '0'). A document
+// that loads still loads, while addresses, names and MAC addresses change,
+// so that a comparison finds new, gone and changed devices.
+inline std::string mutatedCopy(std::string_view bytes) {
+  std::string copy(bytes);
+  size_t counter = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % 7;
+  size_t i = 0;
+  while (i < copy.size()) {
+    if (copy[i] != '"') {
+      ++i;
+      continue;
+    }
+    // A string from i to its closing quote; a key when ':' follows it.
+    size_t end = i + 1;
+    while (end < copy.size() && copy[end] != '"') end += copy[end] == '\\' ? 2 : 1;
+    size_t next = end + 1;
+    while (next < copy.size() &&
+           (copy[next] == ' ' || copy[next] == '\n' || copy[next] == '\t' || copy[next] == '\r')) {
+      ++next;
+    }
+    const bool key = next < copy.size() && copy[next] == ':';
+    for (size_t k = i + 1; !key && k < end && k < copy.size(); ++k) {
+      char& c = copy[k];
+      if (c == '\\') {
+        k += k + 1 < end && copy[k + 1] == 'u' ? 5 : 1;
+        continue;
+      }
+      const bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z';
+      const bool digit = c >= '0' && c <= '9';
+      if (!(lower || upper || digit) || ++counter % 7 != 0) continue;
+      const char last = lower ? 'z' : upper ? 'Z' : '9';
+      const char first = lower ? 'a' : upper ? 'A' : '0';
+      c = c == last ? first : static_cast<char>(c + 1);
+    }
+    i = end + 1;
+  }
+  return copy;
+}
 
 // `pieceSize` 0 reads the bytes in one piece.
 inline PipelineRun runPipeline(std::string_view bytes, size_t pieceSize = 0) {
@@ -76,11 +127,29 @@ inline PipelineRun runPipeline(std::string_view bytes, size_t pieceSize = 0) {
   run.csvError = writeDevicesCsv(devices, sink);
   if (!run.csvError && !sink.flush()) run.csvError = sink.error();
 
+  // The older side: the mutated copy when it loads, read in one piece.
+  const std::string mutated = mutatedCopy(bytes);
+  Result<ReportGenerator> olderLoaded = parseDatabaseText(mutated, "pipeline/older.json");
+  run.comparedWithMutation = olderLoaded.ok();
+  const DeviceMap olderDevices =
+      olderLoaded.ok() ? deduplicateDevices(olderLoaded.value()) : DeviceMap();
+  const DeviceChanges changes =
+      compareDevices(run.comparedWithMutation ? olderDevices : devices, devices);
+  run.added = changes.added.size();
+  run.removed = changes.removed.size();
+  run.changed = changes.changed.size();
+  run.unchanged = changes.unchanged;
+  printChanges(changes, "pipeline/older.json", out);
+
   const ReportFigures figures = computeReportFigures(devices);
-  const DeviceChanges changes = compareDevices(devices, devices);
-  const ExportComparison comparison{generator.filename(), changes};
+  const ExportComparison comparison{"pipeline/older.json", changes};
+  const ExportRun exportRun{generator, devices, figures, "fuzz", &comparison};
   OutputSink jsonSink = OutputSink::toString(&run.json);
-  run.jsonError = writeJsonDocument({generator, devices, figures, "fuzz", &comparison}, jsonSink);
+  run.jsonError = writeJsonDocument(exportRun, jsonSink);
+
+  OutputSink htmlSink = OutputSink::toString(&run.html);
+  run.htmlError = writeHtmlReport(exportRun, htmlSink);
+  if (!run.htmlError && !htmlSink.flush()) run.htmlError = htmlSink.error();
   return run;
 }
 

@@ -3,6 +3,7 @@
 // that says where, and whatever loads must report and export.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,8 +15,9 @@ namespace {
 
 TEST(Truncation, EveryPrefixLoadsOrFailsCleanly) {
   // Every field of every record kind, repeated keys, escapes and merges.
-  std::ifstream in(std::string(SCAN_REPORT_SOURCE_DIR) + "/tests/export/testdata/export_db.json",
-                   std::ios::binary);
+  std::ifstream in(
+      std::filesystem::path(SCAN_REPORT_SOURCE_DIR) / "tests/export/testdata/export_db.json",
+      std::ios::binary);
   const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(whole.size(), 1000u);
 

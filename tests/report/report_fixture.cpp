@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +21,19 @@ ReportGenerator unwrap(Result<ReportGenerator> loaded, std::string_view what) {
     return loadText("{}", "failed.json");
   }
   return std::move(loaded.value());
+}
+
+// Goldens are rewritten only when this test program was started with the
+// argument --update-goldens, as scripts/update-goldens.sh starts it: never by
+// anything a test run inherits, such as a variable left in a shell, which
+// would turn every golden test into a pass.
+bool updatingGoldens() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string argument;
+  while (std::getline(in, argument, '\0')) {
+    if (argument == "--update-goldens") return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -67,8 +79,7 @@ std::string reportOf(const ReportGenerator& generator) {
 
 void expectGolden(const std::string& actual, std::string_view name) {
   const std::string path = kReportTestDir + "golden/" + std::string(name);
-  const char* update = std::getenv("SCAN_REPORT_UPDATE_GOLDEN");
-  if (update != nullptr && std::string_view(update) == "1") {
+  if (updatingGoldens()) {
     std::ofstream(path, std::ios::binary) << actual;
     return;
   }

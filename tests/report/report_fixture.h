@@ -1,9 +1,9 @@
 // Helpers of the report tests: loading fixture databases, building databases
 // of a given shape, capturing the report, and comparing it with golden files.
 //
-// Golden files live in tests/report/golden/. Running the tests with the
-// environment variable SCAN_REPORT_UPDATE_GOLDEN=1 rewrites them from the
-// current output instead of comparing (review the change by hand, then commit).
+// Golden files live in tests/report/golden/. Only scripts/update-goldens.sh
+// rewrites them, by starting the tests with the argument --update-goldens
+// (review the change by hand, then commit); nothing in the environment does.
 #pragma once
 
 #include <cstdint>

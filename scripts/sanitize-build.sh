@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Configures build/sanitize and builds the given targets (all when none are
+# given): clang with AddressSanitizer and UndefinedBehaviorSanitizer, where any
+# report fails, and libFuzzer's coverage in every library. One build serves the
+# fuzz target (scripts/fuzz.sh) and the sanitizer run of every test
+# (scripts/test.sh), so the libraries are compiled once for both; -O1 keeps
+# the sanitizers' reports exact and the fuzzer fast, and assertions stay on.
+# With --reference BINARY, the browser checks give way to a comparison of
+# this build's pages with those BINARY writes (tests/CMakeLists.txt).
+# Usage: scripts/sanitize-build.sh [--reference BINARY] [targets...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+reference=()
+if [ "${1:-}" = "--reference" ]; then
+  reference=(-DSCAN_REPORT_REFERENCE_BINARY="$2")
+  shift 2
+fi
+CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS=-O1 -DSCAN_REPORT_FUZZ=ON "${reference[@]}" >/dev/null
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build/sanitize -j "$(nproc)" "${targets[@]}"
