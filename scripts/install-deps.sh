@@ -21,6 +21,12 @@ packages+=(clang-format)
 packages+=(python3-jsonschema)
 # The HTML report's browser checks: headless Chromium driven by Selenium.
 packages+=(chromium chromium-driver python3-selenium)
+# The page script's syntax check and its logic tests run under node; the
+# browser checks print the page to PDF and read it back with pdftotext, and run
+# the Nu HTML checker (npm's vnu-jar, below) on a Java runtime.
+packages+=(nodejs poppler-utils default-jre-headless)
+# Debian's node comes without npm; a node that brings its own keeps it.
+command -v npm >/dev/null || packages+=(npm)
 
 # Tool set: compiler and build system only; no test, clang or fuzzing packages.
 tool_packages=(cmake ninja-build g++)
@@ -46,4 +52,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+fi
+
+# The Nu HTML checker, at one pinned version, into npm's global folder (where
+# tests/export/html_browser_test.py looks for it); skipped when it is there.
+vnu_version=26.10.12
+if [ -z "${1:-}" ]; then
+  vnu_package="$(npm root -g)/vnu-jar/package.json"
+  if ! grep -q "\"version\": \"$vnu_version\"" "$vnu_package" 2>/dev/null; then
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd npm install -g --ignore-scripts --no-audit --no-fund --loglevel=error \
+      "vnu-jar@$vnu_version"
+  fi
 fi

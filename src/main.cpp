@@ -132,6 +132,11 @@ int run(int argc, char** argv, std::string& stage) {
     printUsage(out, program);
     return finish(out, 1);
   }
+  // Two documents on one standard output could be read as neither.
+  if (options.jsonFile && *options.jsonFile == "-" && options.htmlFile &&
+      *options.htmlFile == "-") {
+    fatal("--json - and --html - cannot both write to standard output");
+  }
   const std::string& jsonFile = options.files[0];
   if (pathIsMissing(jsonFile)) fatal("File does not exist: " + jsonFile);
 
@@ -167,19 +172,22 @@ int run(int argc, char** argv, std::string& stage) {
   if (options.jsonFile && *options.jsonFile != "-") {
     targets.push_back({scan_report::kJsonExport, *options.jsonFile});
   }
-  if (options.htmlFile) targets.push_back({scan_report::kHtmlExport, *options.htmlFile});
+  if (options.htmlFile && *options.htmlFile != "-") {
+    targets.push_back({scan_report::kHtmlExport, *options.htmlFile});
+  }
   if (options.files.size() >= 2) targets.push_back({scan_report::kCsvExport, options.files[1]});
   const std::string* olderPath = options.compareFile ? &*options.compareFile : nullptr;
   if (auto refusal = scan_report::refuseExportTargets(targets, olderPath)) {
     fatal({refusal->kind.fatalPhrase, refusal->error.message()});
   }
 
-  // With the JSON document on standard output, nothing else may go there; with
-  // --brief, nothing but the blocks asked for.
-  const bool jsonToStandardOutput = options.jsonFile && *options.jsonFile == "-";
+  // With the JSON document or the HTML page on standard output, nothing else
+  // may go there; with --brief, nothing but the blocks asked for.
+  const bool exportToStandardOutput = (options.jsonFile && *options.jsonFile == "-") ||
+                                      (options.htmlFile && *options.htmlFile == "-");
   std::string discarded;
   Writer discard = Writer::toString(&discarded);
-  Writer& console = jsonToStandardOutput || options.brief ? discard : out;
+  Writer& console = exportToStandardOutput || options.brief ? discard : out;
 
   stage = "Error generating report: ";
   // Counted once, for the report and the JSON export alike.
@@ -192,7 +200,7 @@ int run(int argc, char** argv, std::string& stage) {
     attention = scan_report::buildAttentionList(generator.database(), devices, options.staleDays,
                                                 olderSide ? &*olderSide : nullptr);
   }
-  if (!jsonToStandardOutput) {
+  if (!exportToStandardOutput) {
     if (!options.brief) scan_report::GenerateReport(generator, figures, out);
     if (options.attention) scan_report::printAttention(*attention, out);
     if (changes) scan_report::printChanges(*changes, *options.compareFile, out);
@@ -222,7 +230,7 @@ int run(int argc, char** argv, std::string& stage) {
     stage = scan_report::kHtmlExport.fatalPhrase;
     line.append("🌐 Writing HTML report: ").append(*options.htmlFile).append("\n");
     console.print(line);
-    if (auto error = scan_report::ExportToHTML(exportRun, *options.htmlFile)) {
+    if (auto error = scan_report::ExportToHTML(exportRun, *options.htmlFile, out)) {
       fatal({scan_report::kHtmlExport.fatalPhrase, error->message()});
     }
     line.clear();

@@ -40,7 +40,7 @@ void appendSighting(std::string& out, const Device& device, const FactsRule& rul
 
 void appendAttentionSection(std::string& out, const AttentionList& attention,
                             const DeviceChanges* changes) {
-  out.append("<section id=\"attention\"><h2>🚩 Needs attention</h2>\n");
+  out.append("<section id=\"attention\"><h2>Needs attention</h2>\n");
   if (attention.rule.reference) {
     out.append("<p class=\"note\">As of ");
     std::string when;

@@ -24,7 +24,6 @@
 #include "report/scan_performance.h"
 #include "util/format.h"
 #include "util/path_base.h"
-#include "util/sha256.h"
 #include "util/timestamp.h"
 
 namespace scan_report {
@@ -45,10 +44,6 @@ std::string_view kindName(ColumnKind kind) {
       break;
   }
   return "text";
-}
-
-std::string cspSource(std::string_view text) {
-  return "'sha256-" + base64Encode(sha256(text)) + "'";
 }
 
 class PageWriter {
@@ -79,9 +74,9 @@ void openSection(std::string& out, std::string_view id, std::string_view heading
 void closeSection(std::string& out) { out.append("</section>\n"); }
 
 void appendFact(std::string& out, std::string_view term, std::string_view value) {
-  out.append("<dt>").append(term).append("</dt><dd>");
+  out.append("<dt>").append(term).append("</dt><dd><bdi>");
   appendEscaped(out, value);
-  out.append("</dd>\n");
+  out.append("</bdi></dd>\n");
 }
 
 void appendShare(std::string& out, int64_t count, int64_t total) {
@@ -106,26 +101,52 @@ void appendHead(std::string& out, const ReportGenerator& generator) {
   out.append(
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src ");
-  out.append(cspSource(kReportScript)).append("; style-src ").append(cspSource(kReportStyle));
+  out.append(kReportScriptSource).append("; style-src ").append(kReportStyleSource);
   out.append(
       "; img-src 'none'; base-uri 'none'; form-action 'none'\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<meta name=\"referrer\" content=\"no-referrer\">\n"
       "<title>Network scanner report: ");
-  appendEscaped(out, pathBase(generator.filename()));
+  appendHtmlIsolated(out, pathBase(generator.filename()));
   out.append("</title>\n<style>").append(kReportStyle).append("</style>\n</head>\n<body>\n");
 }
 
-void appendHeader(std::string& out, const ReportGenerator& generator,
-                  const AttentionList* attention, const DeviceChanges* changes) {
+// The page's sections in order, for the table of contents; `changes` only
+// with a comparison, `configuration` only when the database has one.
+struct TocEntry {
+  std::string_view id;
+  std::string_view title;
+};
+
+void appendHeader(std::string& out, const ReportGenerator& generator, bool withAttention,
+                  bool withChanges) {
   const DeviceDatabase& database = generator.database();
-  out.append("<header><h1>Network scanner report</h1><p class=\"subtitle\">");
+  out.append("<header><h1>Network scanner report</h1><p class=\"subtitle\"><bdi>");
   appendEscaped(out, pathBase(generator.filename()));
-  out.append(" &middot; last updated ");
+  out.append("</bdi> &middot; last updated ");
   appendEscaped(out, formatTimestamp(database.LastUpdated));
-  out.append("</p></header>\n<main>\n");
-  // What needs attention comes first, before any figure.
-  if (attention != nullptr) appendAttentionSection(out, *attention, changes);
+  out.append("</p>\n<nav class=\"toc\" aria-label=\"Sections\"><ol>");
+  std::vector<TocEntry> entries;
+  if (withAttention) entries.push_back({"attention", "Attention"});
+  if (withChanges) entries.push_back({"changes", "Changes"});
+  for (const TocEntry entry :
+       {TocEntry{"summary", "Summary"}, TocEntry{"vendors", "Vendors"},
+        TocEntry{"device-types", "Device types"}, TocEntry{"subnets", "Subnets"},
+        TocEntry{"devices", "Devices"}, TocEntry{"analysis", "Network analysis"},
+        TocEntry{"most-scanned", "Most scanned"}}) {
+    entries.push_back(entry);
+  }
+  if (database.Config) entries.push_back({"configuration", "Configuration"});
+  entries.push_back({"overview", "Database"});
+  for (const TocEntry& entry : entries) {
+    out.append("<li><a href=\"#").append(entry.id).append("\">").append(entry.title);
+    out.append("</a></li>");
+  }
+  out.append("</ol></nav></header>\n<main>\n");
+}
+
+void appendOverview(std::string& out, const ReportGenerator& generator) {
+  const DeviceDatabase& database = generator.database();
   openSection(out, "overview", "Database overview");
   out.append("<dl class=\"facts\">\n");
   appendFact(out, "File", pathBase(generator.filename()));
@@ -148,28 +169,63 @@ void appendSummary(std::string& out, const ReportStats& stats) {
   closeSection(out);
 }
 
-// Every entry of `counts`, in the console report's ranked order.
-std::vector<ChartEntry> rankedEntries(const TextCounts& counts) {
-  std::vector<ChartEntry> entries;
-  entries.reserve(counts.size());
-  for (const NameCount& entry : topByCount(counts, counts.size())) {
-    entries.push_back({std::string(entry.name), entry.count});
+// A ranked chart draws this many entries; the rest are one "N more" line, and
+// every entry is in the table under the chart.
+constexpr size_t kChartEntries = 20;
+
+// Hands the page text on in pieces while `rows` are appended one at a time.
+template <typename Row>
+bool appendRows(PageWriter& page, size_t rows, Row&& row) {
+  for (size_t i = 0; i < rows; ++i) {
+    row(page.text(), i);
+    if (!page.passOnSome()) return false;
   }
-  return entries;
+  return true;
 }
 
-void appendRankedChart(std::string& out, std::string_view sectionId, std::string_view heading,
+bool appendRankedChart(PageWriter& page, std::string_view sectionId, std::string_view heading,
                        std::string_view chartId, std::string_view noun, const TextCounts& counts,
                        int64_t total) {
+  std::string& out = page.text();
+  const std::vector<NameCount> ranked = topByCount(counts, counts.size());
   openSection(out, sectionId, heading);
   out.append("<p class=\"note\">");
-  appendInt(out, static_cast<int64_t>(counts.size()));
-  out.append(" ").append(noun).append(counts.size() == 1 ? "" : "s");
+  appendInt(out, static_cast<int64_t>(ranked.size()));
+  out.append(" ").append(noun).append(ranked.size() == 1 ? "" : "s");
   out.append(", most devices first.</p>\n<figure>");
-  Chart chart{chartId, heading, "No devices.", rankedEntries(counts), total};
+  Chart chart{chartId, heading, "No devices.", {}, total};
+  for (const NameCount& entry : ranked) {
+    if (chart.entries.size() < kChartEntries) {
+      chart.entries.push_back({std::string(entry.name), entry.count});
+    } else {
+      ++chart.more;
+      chart.moreCount += entry.count;
+    }
+  }
   appendBarChart(out, chart);
   out.append("</figure>\n");
+  if (chart.more > 0) {
+    out.append("<details><summary>All ");
+    appendInt(out, static_cast<int64_t>(ranked.size()));
+    out.append(" ").append(noun).append("s</summary><div class=\"table-wrap\"><table id=\"");
+    out.append(chartId).append(
+        "-all\" class=\"sortable\"><thead><tr><th data-kind=\"text\">Name</th>"
+        "<th data-kind=\"number\" class=\"number\">Devices</th><th class=\"number\">Share</th>"
+        "</tr></thead><tbody>\n");
+    const bool ok = appendRows(page, ranked.size(), [&](std::string& text, size_t i) {
+      text.append("<tr><td>");
+      appendEscaped(text, ranked[i].name);
+      text.append("<td class=\"number\">");
+      appendInt(text, ranked[i].count);
+      text.append("<td class=\"number\">");
+      appendPercent(text, ranked[i].count, total);
+      text.append("\n");
+    });
+    if (!ok) return false;
+    out.append("</tbody></table></div></details>\n");
+  }
   closeSection(out);
+  return page.passOnSome();
 }
 
 void appendConfidence(std::string& out, const ReportStats& stats) {
@@ -388,60 +444,110 @@ void appendChangedDeviceCells(std::string& out, const Device& device) {
   out.append("</td>");
 }
 
-void appendChangeGroup(std::string& out, std::string_view id, std::string_view heading,
-                       const std::vector<const Device*>& devices) {
-  if (devices.empty()) return;
-  out.append("<h3>").append(heading).append("</h3>\n<div class=\"table-wrap\"><table id=\"");
-  out.append(id).append(
-      "\"><thead><tr><th>IP</th><th>System name</th><th>Vendor</th></tr></thead><tbody>\n");
-  for (const Device* device : devices) {
-    out.append("<tr>");
-    appendChangedDeviceCells(out, *device);
-    out.append("</tr>\n");
+// One changed field as the console words it, each device text isolated so
+// that a bidirectional override in one value cannot reorder the rest.
+void appendFieldChange(std::string& out, const ComparedField& field, const Device& before,
+                       const Device& after) {
+  if (field.shape != FieldShape::kText) {
+    out.append("<bdi>");
+    appendEscaped(out, fieldChangeText(field, before, after));
+    out.append("</bdi>");
+    return;
   }
-  out.append("</tbody></table></div>\n");
+  out.append("&quot;<bdi>");
+  appendEscaped(out, field.read(before).text);
+  out.append("</bdi>&quot; → &quot;<bdi>");
+  appendEscaped(out, field.read(after).text);
+  out.append("</bdi>&quot;");
 }
 
-// All devices of each group are listed: unlike a terminal, the page can hold
-// them, and its reader can search it.
-void appendChanges(std::string& out, const DeviceChanges& changes, std::string_view oldPath) {
-  out.append("<section id=\"changes\"><h2>🔀 Changes since ");
+// The four counts, near the top of the page; the devices follow the device
+// table (appendChangeDetails).
+void appendChangesSummary(std::string& out, const DeviceChanges& changes,
+                          std::string_view oldPath) {
+  out.append("<section id=\"changes\"><h2>Changes since <bdi>");
   appendEscaped(out, pathBase(oldPath));
-  out.append("</h2>\n<div class=\"cards\">\n");
+  out.append("</bdi></h2>\n<div class=\"cards\">\n");
   appendCard(out, "changes-new", "New", static_cast<int64_t>(changes.added.size()), 0, false);
   appendCard(out, "changes-gone", "Gone", static_cast<int64_t>(changes.removed.size()), 0, false);
   appendCard(out, "changes-changed", "Changed", static_cast<int64_t>(changes.changed.size()), 0,
              false);
   appendCard(out, "changes-unchanged", "Unchanged", changes.unchanged, 0, false);
   out.append("</div>\n");
-  appendChangeGroup(out, "changes-new-devices", "New devices", changes.added);
-  appendChangeGroup(out, "changes-gone-devices", "Gone devices", changes.removed);
+  if (!changes.added.empty() || !changes.removed.empty() || !changes.changed.empty()) {
+    out.append(
+        "<p class=\"note\"><a href=\"#changed-devices\">Every new, gone and changed "
+        "device</a> follows the device table.</p>\n");
+  }
+  closeSection(out);
+}
+
+bool appendChangeGroup(PageWriter& page, std::string_view id, std::string_view heading,
+                       const std::vector<const Device*>& devices) {
+  if (devices.empty()) return true;
+  std::string& out = page.text();
+  out.append("<h3>").append(heading).append("</h3>\n<div class=\"table-wrap\"><table id=\"");
+  out.append(id).append(
+      "\"><thead><tr><th>IP</th><th>System name</th><th>Vendor</th></tr></thead><tbody>\n");
+  const bool ok = appendRows(page, devices.size(), [&](std::string& text, size_t i) {
+    text.append("<tr>");
+    appendChangedDeviceCells(text, *devices[i]);
+    text.append("</tr>\n");
+  });
+  out.append("</tbody></table></div>\n");
+  return ok;
+}
+
+// All devices of each group are listed: unlike a terminal, the page can hold
+// them, and its reader can search it. Written a row at a time, so that a large
+// comparison is never held whole.
+bool appendChangeDetails(PageWriter& page, const DeviceChanges& changes) {
+  std::string& out = page.text();
+  if (changes.added.empty() && changes.removed.empty() && changes.changed.empty()) return true;
+  openSection(out, "changed-devices", "New, gone and changed devices");
+  if (!appendChangeGroup(page, "changes-new-devices", "New devices", changes.added) ||
+      !appendChangeGroup(page, "changes-gone-devices", "Gone devices", changes.removed)) {
+    return false;
+  }
   if (!changes.changed.empty()) {
     out.append(
         "<h3>Changed devices</h3>\n<div class=\"table-wrap\"><table id=\"changes-changed-devices\">"
         "<thead><tr><th>IP</th><th>System name</th><th>Vendor</th><th>Changes</th></tr></thead>"
         "<tbody>\n");
-    for (const ChangedDevice& pair : changes.changed) {
-      out.append("<tr>");
-      appendChangedDeviceCells(out, *pair.after);
-      out.append("<td><ul class=\"field-changes\">");
+    const bool ok = appendRows(page, changes.changed.size(), [&](std::string& text, size_t i) {
+      const ChangedDevice& pair = changes.changed[i];
+      text.append("<tr>");
+      appendChangedDeviceCells(text, *pair.after);
+      text.append("<td><ul class=\"field-changes\">");
       for (const ComparedField* field : pair.fields) {
-        out.append("<li><code>").append(field->name()).append("</code>: ");
-        appendEscaped(out, fieldChangeText(*field, *pair.before, *pair.after));
-        out.append("</li>");
+        text.append("<li><code>").append(field->name()).append("</code>: ");
+        appendFieldChange(text, *field, *pair.before, *pair.after);
+        text.append("</li>");
       }
-      out.append("</ul></td></tr>\n");
-    }
+      text.append("</ul></td></tr>\n");
+    });
+    if (!ok) return false;
     out.append("</tbody></table></div>\n");
   }
   closeSection(out);
+  return page.passOnSome();
+}
+
+// All_IPs and MAC_Addresses: lists joined with ";", which the page script
+// breaks between their entries only.
+bool isListColumn(const ColumnInfo& column) {
+  return &column == &columnInfo(DeviceColumn::kAllIPs) ||
+         &column == &columnInfo(DeviceColumn::kMACAddresses);
 }
 
 void appendTableHead(std::string& out, bool forScript) {
   out.append("<thead><tr>");
   for (const ColumnInfo& column : kDeviceColumns) {
     out.append("<th");
-    if (forScript) out.append(" data-kind=\"").append(kindName(column.kind)).append("\"");
+    if (forScript) {
+      out.append(" data-kind=\"").append(kindName(column.kind)).append("\"");
+      if (isListColumn(column)) out.append(" data-list");
+    }
     if (column.kind == ColumnKind::kNumber) out.append(" class=\"number\"");
     out.append(">").append(column.csvName).append("</th>");
   }
@@ -459,10 +565,18 @@ bool appendDeviceTable(PageWriter& page, const DeviceMap& devices) {
       "<div class=\"controls\" id=\"table-controls\" hidden>"
       "<input id=\"table-filter\" type=\"search\" placeholder=\"Filter rows\" "
       "aria-label=\"Show only rows containing\" autocomplete=\"off\">"
+      "<button type=\"button\" id=\"table-csv\">Download CSV</button>"
       "<span id=\"table-status\" role=\"status\"></span>"
+      "<span class=\"pager\"><label>Rows per page <select id=\"page-size\">"
+      "<option>50</option><option selected>100</option><option>500</option></select></label>"
+      "<button type=\"button\" id=\"page-first\">First</button>"
       "<button type=\"button\" id=\"page-prev\">Previous</button>"
-      "<button type=\"button\" id=\"page-next\">Next</button></div>\n"
-      "<div class=\"table-wrap\"><table id=\"device-table\" class=\"devices\" hidden>");
+      "<label>Page <input id=\"page-number\" type=\"number\" min=\"1\" value=\"1\" "
+      "inputmode=\"numeric\"></label> <span id=\"page-count\"></span>"
+      "<button type=\"button\" id=\"page-next\">Next</button>"
+      "<button type=\"button\" id=\"page-last\">Last</button></span></div>\n"
+      "<div class=\"table-wrap devices-wrap\"><table id=\"device-table\" class=\"devices\" "
+      "hidden>");
   appendTableHead(out, true);
   out.append("<tbody></tbody></table>\n");
   // With scripts the browser keeps this element's content as unparsed text,
@@ -493,25 +607,40 @@ std::optional<Error> writeHtmlReport(const ExportRun& run, OutputSink& sink) {
   const ReportStats& stats = run.figures.stats;
   PageWriter page(sink);
   std::string& out = page.text();
+  // First what a reader looks for first: what needs attention and what
+  // changed, the counts, the charts, then the devices; the details after.
   appendHead(out, generator);
-  appendHeader(out, generator, run.attention,
-               run.comparison != nullptr ? &run.comparison->changes : nullptr);
+  appendHeader(out, generator, run.attention != nullptr, run.comparison != nullptr);
+  // What needs attention comes first, before any figure; then what changed.
+  if (run.attention != nullptr) {
+    appendAttentionSection(out, *run.attention,
+                           run.comparison != nullptr ? &run.comparison->changes : nullptr);
+  }
+  if (run.comparison) {
+    appendChangesSummary(out, run.comparison->changes, run.comparison->oldPath);
+  }
   appendSummary(out, stats);
-  appendRankedChart(out, "vendors", "Vendor breakdown", "chart-vendors", "vendor",
-                    stats.DevicesByVendor, stats.TotalDevices);
-  appendRankedChart(out, "device-types", "Device type breakdown", "chart-device-types",
-                    "device type", stats.DevicesByType, stats.TotalDevices);
-  appendRankedChart(out, "subnets", "Subnet distribution", "chart-subnets", "subnet",
-                    stats.DevicesBySubnet, stats.TotalDevices);
-  appendConfidence(out, stats);
-  appendMostScanned(out, stats);
-  appendConfiguration(out, generator.database());
-  appendAnalysis(out, run.figures.analysis, devices);
-  if (run.comparison) appendChanges(out, run.comparison->changes, run.comparison->oldPath);
-  bool ok = page.passOnSome() && appendDeviceTable(page, devices);
+  bool ok = appendRankedChart(page, "vendors", "Vendor breakdown", "chart-vendors", "vendor",
+                              stats.DevicesByVendor, stats.TotalDevices) &&
+            appendRankedChart(page, "device-types", "Device type breakdown", "chart-device-types",
+                              "device type", stats.DevicesByType, stats.TotalDevices) &&
+            appendRankedChart(page, "subnets", "Subnet distribution", "chart-subnets", "subnet",
+                              stats.DevicesBySubnet, stats.TotalDevices);
+  if (ok) {
+    appendConfidence(out, stats);
+    ok = page.passOnSome() && appendDeviceTable(page, devices);
+  }
   if (ok) {
     out.append("</tbody></table></noscript></div>\n");
     closeSection(out);
+    appendAnalysis(out, run.figures.analysis, devices);
+    appendMostScanned(out, stats);
+    appendConfiguration(out, generator.database());
+    appendOverview(out, generator);
+    ok = page.passOnSome() &&
+         (!run.comparison || appendChangeDetails(page, run.comparison->changes));
+  }
+  if (ok) {
     out.append("</main>\n<footer>Written by scan-report.</footer>\n<script>");
     out.append(kReportScript).append("</script>\n</body>\n</html>\n");
     ok = page.passOnAll();
@@ -520,7 +649,16 @@ std::optional<Error> writeHtmlReport(const ExportRun& run, OutputSink& sink) {
   return std::nullopt;
 }
 
-std::optional<Error> ExportToHTML(const ExportRun& run, const std::string& filename) {
+std::optional<Error> ExportToHTML(const ExportRun& run, const std::string& filename,
+                                  Writer& standardOutput) {
+  if (filename == "-") {
+    OutputSink sink = OutputSink::toWriter(&standardOutput);
+    std::optional<Error> failure = writeHtmlReport(run, sink);
+    if (!failure && !sink.flush()) {
+      failure = Error::wrap("error writing HTML file: ", *sink.error());
+    }
+    return failure;
+  }
   return writeExportFile(kHtmlExport, run.generator.filename(), filename,
                          [&](OutputSink& sink) { return writeHtmlReport(run, sink); });
 }

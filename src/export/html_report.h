@@ -9,15 +9,23 @@
 //
 // Its figures come from the computations the console report prints from
 // (GenerateStats and the network analysis), so both show the same numbers
-// for the same run; charts show all entries in the console's ranked order.
-// With a comparison, a changes block follows the network analysis: the four
-// counts, then every new, gone and changed device (no cut, unlike the
+// for the same run. The page reads from the top: the header with a table of
+// contents; with a comparison, the changes' four counts; the summary cards;
+// the vendor, device type, subnet and confidence charts (a ranked chart draws
+// its first 20 entries in the console's order and one "N more" line, and
+// lists every entry in a sortable table behind a disclosure); the device
+// table; then the network analysis (timeline, infrastructure, estimates), the
+// most scanned devices, the configuration, the database overview and, with a
+// comparison, every new, gone and changed device (no cut, unlike the
 // console), each changed one with its fields as the console describes them.
 // The device table has one row per device of the map, in the map's order,
 // with the CSV's sixteen columns and values (device_csv.h). Without scripts
 // the table is shown whole; with them, the page script shows it a page at a
-// time, sortable and filterable (html_assets.h). The same run always writes
-// the same bytes.
+// time, sortable, filterable and downloadable (html_assets.h). Every value a
+// device text fills is isolated from its neighbours (a table cell, <bdi>, or
+// isolate marks), and the page is written in pieces of about 64 KiB, long
+// lists a row at a time, so it is never held whole. The same run always
+// writes the same bytes.
 #pragma once
 
 #include <optional>
@@ -27,6 +35,7 @@
 #include "export/export_run.h"
 #include "export/output_sink.h"
 #include "util/error.h"
+#include "util/writer.h"
 
 namespace scan_report {
 
@@ -38,9 +47,11 @@ namespace scan_report {
 std::optional<Error> writeHtmlReport(const ExportRun& run, OutputSink& sink);
 
 // Writes the page to `filename` as every export writes its file
-// (export_file.h). Returns nullopt on success, else "error creating HTML file:
-// <reason>" (the file could not be opened, or it is refused) or "error writing
-// HTML file: <reason>".
-std::optional<Error> ExportToHTML(const ExportRun& run, const std::string& filename);
+// (export_file.h), or through `standardOutput` when `filename` is "-".
+// Returns nullopt on success, else "error creating HTML file: <reason>" (the
+// file could not be opened, or it is refused) or "error writing HTML file:
+// <reason>".
+std::optional<Error> ExportToHTML(const ExportRun& run, const std::string& filename,
+                                  Writer& standardOutput);
 
 }  // namespace scan_report

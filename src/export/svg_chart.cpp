@@ -83,9 +83,10 @@ void openSvg(std::string& out, const Chart& chart, double height, std::string_vi
       out.append(": ");
       appendValueText(out, chart.entries[i], chart.total);
     }
-    if (chart.entries.size() > described) {
+    const size_t more = chart.entries.size() - described + chart.more;
+    if (more > 0) {
       out.append("; and ");
-      appendInt(out, static_cast<int64_t>(chart.entries.size() - described));
+      appendInt(out, static_cast<int64_t>(more));
       out.append(" more");
     }
     out.push_back('.');
@@ -104,7 +105,7 @@ void appendEmptyText(std::string& out, const Chart& chart, double y) {
 }  // namespace
 
 void appendBarChart(std::string& out, const Chart& chart) {
-  const size_t rows = std::max<size_t>(chart.entries.size(), 1);
+  const size_t rows = std::max<size_t>(chart.entries.size() + (chart.more > 0 ? 1 : 0), 1);
   openSvg(out, chart, static_cast<double>(rows) * kRowHeight + 8, "bars");
   if (chart.entries.empty()) appendEmptyText(out, chart, 20);
   const int64_t greatest = greatestCount(chart);
@@ -136,6 +137,22 @@ void appendBarChart(std::string& out, const Chart& chart) {
     appendValueText(out, entry, chart.total);
     out.append("</text></g>");
     y += kRowHeight;
+  }
+  if (chart.more > 0) {
+    const double textY = y + kBarHeight - 3;
+    out.append("<g class=\"more\"><text class=\"label\" x=\"");
+    appendNumber(out, kLabelRight);
+    out.append("\" y=\"");
+    appendNumber(out, textY);
+    out.append("\">");
+    appendInt(out, static_cast<int64_t>(chart.more));
+    out.append(" more</text><text class=\"value\" x=\"");
+    appendNumber(out, kBarLeft);
+    out.append("\" y=\"");
+    appendNumber(out, textY);
+    out.append("\">");
+    appendValueText(out, {std::string(), chart.moreCount}, chart.total);
+    out.append("</text></g>");
   }
   out.append("</svg>");
 }

@@ -17,6 +17,9 @@
 // console report prints it. Columns: one <g class="entry"> per column, holding
 // <title> ("<label>: <count> devices"), and <rect class="bar"> scaled to the
 // greatest count. A chart without entries draws its `emptyText` instead.
+// A ranked chart cut to its first entries (Chart::more > 0) ends with one
+// <g class="more"> line, "<more> more" with the figures of the entries left
+// out, and no bar; its description ends "; and <more> more".
 #pragma once
 
 #include <cstddef>
@@ -38,6 +41,8 @@ struct Chart {
   std::string_view emptyText;
   std::vector<ChartEntry> entries;  // in drawing order
   int64_t total = 0;                // the base of the percentages
+  size_t more = 0;                  // entries left out after `entries`
+  int64_t moreCount = 0;            // their counts, added up
 };
 
 inline constexpr size_t kLabelCodePoints = 28;

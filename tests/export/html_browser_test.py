@@ -11,10 +11,12 @@ usage: html_browser_test.py SCAN_REPORT_BINARY DATABASE_JSON [--compare OLD_JSON
 with --compare the run compares with OLD_JSON, and the page's changes block must show
 the console's counts)
 """
+import base64
 import collections
 import csv
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -27,8 +29,16 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 CHROMIUM_FLAGS = ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
                   "--no-first-run", "--disable-background-networking",
-                  "--disable-component-update", "--disable-sync", "--window-size=1200,900")
+                  "--disable-component-update", "--disable-sync", "--window-size=1366,900")
 PAGE_SIZE = 100
+CHART_ENTRIES = 20
+COLUMNS = ["Primary_IP", "All_IPs", "Vendor", "Device_Type", "Model", "Serial_Number",
+           "System_Name", "System_Description", "First_Seen", "Last_Seen", "Scan_Count",
+           "Confidence_Score", "Detection_Method", "SNMP_Enabled", "MAC_Addresses",
+           "Interface_Count"]
+VNU_JAR = os.environ.get("VNU_JAR") or subprocess.run(
+    ["npm", "root", "-g"], capture_output=True, text=True, check=False).stdout.strip() + \
+    "/vnu-jar/build/dist/vnu.jar"
 
 
 def column_kinds():
@@ -80,6 +90,17 @@ def start_browser(folder, scripts=True):
     return driver
 
 
+def as_shown(text):
+    """A text as the page shows it: C0 controls and DEL as their Control Pictures,
+    C1 controls and noncharacters as U+FFFD (HTML has no place for them)."""
+    def shown(match):
+        c = ord(match.group(0))
+        if c < 0x20:
+            return chr(0x2400 + c)
+        return "\u2421" if c == 0x7F else "\ufffd"
+    return re.sub("[\x00-\x1f\x7f-\x9f\ufdd0-\ufdef\ufffe\uffff]", shown, text)
+
+
 def run_tool(binary, database, folder, compare=None):
     page = os.path.join(folder, "report.html")
     export = os.path.join(folder, "devices.csv")
@@ -89,8 +110,6 @@ def run_tool(binary, database, folder, compare=None):
         sys.exit("scan-report failed with status %d: %s" % (run.returncode, run.stderr))
     with open(export, newline="", encoding="utf-8") as f:
         rows = list(csv.reader(f, strict=True))[1:]
-    # HTML cannot carry NUL; the page shows U+FFFD in its place.
-    rows = [[field.replace("\0", "\ufffd") for field in row] for row in rows]
     return page, rows, run.stdout.decode("utf-8", "replace"), os.path.getsize(export)
 
 
@@ -126,12 +145,35 @@ def chart_entries(driver, chart_id):
 
 
 def check_bar_chart(driver, chart_id, expected, total):
-    """`expected`: [(label, count)] in the order the chart must draw them."""
+    """`expected`: [(label, count)] in the order the chart must draw them. The chart
+    draws the first CHART_ENTRIES, then one "N more" line; every entry is in the
+    full table under it."""
     entries = chart_entries(driver, chart_id)
     if not check(entries is not None, "%s: chart missing" % chart_id):
         return
+    expected, left_out = expected[:CHART_ENTRIES], expected[CHART_ENTRIES:]
+    more = driver.execute_script("""
+        var g = document.querySelector('#' + arguments[0] + ' g.more');
+        return g ? Array.from(g.querySelectorAll('text')).map(function (t) {
+          return t.textContent; }) : null;""", chart_id)
+    full = driver.execute_script("""
+        var table = document.getElementById(arguments[0] + '-all');
+        return table ? Array.from(table.tBodies[0].rows).map(function (tr) {
+          return [tr.cells[0].textContent, Number(tr.cells[1].textContent)]; }) : null;""",
+                                 chart_id)
+    if left_out:
+        want_more = ["%d more" % len(left_out),
+                     "%d (%s)" % (sum(n for _, n in left_out),
+                                  percent(sum(n for _, n in left_out), total))]
+        check(more == want_more, "%s: more line %r, expected %r" % (chart_id, more, want_more))
+        check(full == [[as_shown(label), n] for label, n in expected + left_out],
+              "%s: the full table differs from the ranking" % chart_id)
+    else:
+        check(more is None and full is None, "%s: a more line or table for a short list"
+              % chart_id)
     got = [(label, value) for label, value, _ in entries]
-    want = [(label, "%d (%s)" % (count, percent(count, total))) for label, count in expected]
+    want = [(as_shown(label), "%d (%s)" % (count, percent(count, total)))
+            for label, count in expected]
     check(got == want, "%s: bars %r, expected %r" % (chart_id, got[:12], want[:12]))
     # In the chart's own units: the greatest count is BAR_FULL wide.
     greatest = max([count for _, count in expected] + [1])
@@ -168,10 +210,13 @@ def check_charts(driver, rows, report):
                     total)
     # The console report prints the first ten vendors: the chart starts with them.
     if total:
-        console = [re.match(r"   (.*?) *: +(\d+) devices \((.*)\)$", line).groups()
-                   for line in console_lines(report, "VENDOR BREAKDOWN")]
+        # A name with a line break spans console lines: those are left out.
+        console = [m.groups() for m in
+                   (re.match(r"   (.*?) *: +(\d+) devices \((.*)\)$", line)
+                    for line in console_lines(report, "VENDOR BREAKDOWN")) if m]
         drawn = [(label, value) for label, value, _ in chart_entries(driver, "chart-vendors")]
-        check([(name, "%s (%s)" % (count, share)) for name, count, share in console] ==
+        drawn = [entry for entry in drawn[:10] if not re.search("[\u240a\u240d]", entry[0])]
+        check([(as_shown(name), "%s (%s)" % (count, share)) for name, count, share in console] ==
               drawn[:len(console)], "vendor chart differs from the console: %r" % console)
         analysis = "\n".join(console_lines(report, "SCAN PERFORMANCE"))
         infrastructure = [(name, int(re.search(name + r": (\d+) devices", analysis).group(1)))
@@ -236,18 +281,29 @@ def table_rows(driver):
               return td.textContent; }); });""")
 
 
-def all_pages(driver, first_column_only):
-    """Every row shown, page after page (clicking Next in the page itself)."""
+def all_pages(driver, first_column_only, size=PAGE_SIZE):
+    """Every row shown, page after page of `size` rows (clicking Next in the page
+    itself); then back to pages of PAGE_SIZE."""
     return driver.execute_script("""
         var next = document.getElementById('page-next'), rows = [], firstOnly = arguments[0];
+        var sizes = document.getElementById('page-size');
+        function pagesOf(size) {
+          sizes.value = String(size);
+          sizes.dispatchEvent(new Event('change'));
+        }
+        pagesOf(arguments[1]);
+        document.getElementById('page-first').click();
         while (true) {
           document.querySelectorAll('#device-table tbody tr').forEach(function (tr) {
             rows.push(firstOnly ? tr.cells[0].textContent :
                       Array.from(tr.cells).map(function (td) { return td.textContent; }));
           });
-          if (next.disabled) return rows;
+          if (next.disabled) {
+            pagesOf(%d);
+            return rows;
+          }
           next.click();
-        }""", first_column_only)
+        }""" % PAGE_SIZE, first_column_only, size)
 
 
 def status_text(driver):
@@ -270,7 +326,12 @@ def sort_key(kind, text):
 
 def click_header(driver, column):
     before = driver.find_element(By.ID, "device-table").get_attribute("data-sorted")
-    driver.find_elements(By.CSS_SELECTOR, "#device-table thead th button")[column].click()
+    button = driver.find_elements(By.CSS_SELECTOR, "#device-table thead th button")[column]
+    # Centred, as a reader would scroll to it: at the left edge the sticky first
+    # column would cover it.
+    driver.execute_script("arguments[0].scrollIntoView({block: 'center', inline: 'center'})",
+                          button)
+    button.click()
     WebDriverWait(driver, 60).until(
         lambda d: d.find_element(By.ID, "device-table").get_attribute("data-sorted") != before)
 
@@ -313,6 +374,152 @@ def check_filter(driver, rows, needle):
     WebDriverWait(driver, 30).until(lambda d: "filtered" not in status_text(d))
 
 
+def start_html_checker(page):
+    """The Nu HTML checker on the page, running beside the browser checks."""
+    return subprocess.Popen(["java", "-Xss16m", "-jar", VNU_JAR, "--errors-only", "--format",
+                             "text", page], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            text=True)
+
+
+def check_valid_html(checker):
+    """The Nu HTML checker finds no error in the page."""
+    _, errors = checker.communicate()
+    check(checker.returncode == 0, "the HTML checker rejects the page: %s" % errors[:3000])
+
+
+def check_order_and_contents(driver, compare):
+    """Header, changes, summary, charts, then the device table; every link of the
+    table of contents leads to a section; no heading needs an emoji font."""
+    ids = driver.execute_script(
+        "return Array.from(document.querySelectorAll('main > section')).map("
+        "function (s) { return s.id; })")
+    first = (["changes"] if compare else []) + ["summary", "vendors", "device-types", "subnets",
+                                                "confidence", "devices"]
+    check(ids[:len(first)] == first, "sections in the order %r" % ids)
+    broken = driver.execute_script("""
+        return Array.from(document.querySelectorAll('nav.toc a')).filter(function (a) {
+          return !document.getElementById(a.getAttribute('href').slice(1)); }).map(
+          function (a) { return a.getAttribute('href'); });""")
+    links = driver.execute_script("return document.querySelectorAll('nav.toc a').length")
+    check(links >= 6 and not broken, "table of contents: %d links, broken %r" % (links, broken))
+    headings = driver.execute_script(
+        "return Array.from(document.querySelectorAll('h1, h2, h3')).map("
+        "function (h) { return h.textContent; })")
+    emoji = [h for h in headings if re.search("[\U0001F000-\U0001FFFF\u2600-\u27BF]", h)]
+    check(not emoji, "headings with emoji: %r" % emoji)
+
+
+def check_wide_layout(driver, rows, large):
+    """At 1366x900: the device table starts within 6,000 px of the top; the first
+    column stays in view when the table scrolls sideways and after a sort; page 500
+    is one action away."""
+    top = driver.execute_script(
+        "return document.getElementById('devices').getBoundingClientRect().top + scrollY")
+    print("device table starts %d px from the top at 1366x900" % top)
+    check(top <= 6000, "the device table starts %d px from the top" % top)
+    if not rows:
+        return
+    def first_cell_in_view():
+        return driver.execute_script("""
+            var wrap = document.querySelector('.devices-wrap');
+            var cell = document.querySelector('#device-table tbody td');
+            var w = wrap.getBoundingClientRect(), c = cell.getBoundingClientRect();
+            return c.left >= w.left - 1 && c.right <= w.right + 1;""")
+    driver.execute_script("document.querySelector('.devices-wrap').scrollLeft = 100000")
+    check(first_cell_in_view(), "Primary_IP leaves the view when the table scrolls sideways")
+    click_header(driver, 15)
+    check(first_cell_in_view(), "Primary_IP leaves the view after a sort")
+    click_header(driver, 0)
+    click_header(driver, 0)  # back to address order, then reversed: the map's order again
+    driver.execute_script("document.querySelector('.devices-wrap').scrollLeft = 0")
+    if large:
+        box = driver.find_element(By.ID, "page-number")
+        driver.execute_script("arguments[0].value = '500'; "
+                              "arguments[0].dispatchEvent(new Event('change'))", box)
+        want = "Rows %d\u2013%d of %d" % (499 * PAGE_SIZE + 1, 500 * PAGE_SIZE, len(rows))
+        check(status_text(driver) == want, "page 500: status %r, expected %r"
+              % (status_text(driver), want))
+        driver.find_element(By.ID, "page-first").click()
+
+
+def check_phone_layout(driver):
+    """At 390x844: no page-level horizontal scroll, no address broken inside, no cell
+    painting over another, no bar label cut off."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True})
+    try:
+        wide = driver.execute_script(
+            "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+        check(wide <= 0, "at 390 px the page scrolls sideways by %d px" % wide)
+        broken = driver.execute_script("""
+            var broken = [];
+            document.querySelectorAll('#device-table tbody tr').forEach(function (tr) {
+              [0, 1, 14].forEach(function (c) {
+                tr.cells[c].childNodes.forEach(function (node) {
+                  if (node.nodeType !== 3 || node.textContent === '' ||
+                      node.textContent === ';') return;
+                  var range = document.createRange();
+                  range.selectNodeContents(node);
+                  var lines = new Set(Array.from(range.getClientRects()).map(
+                      function (r) { return Math.round(r.top); }));
+                  if (lines.size > 1) broken.push(node.textContent);
+                });
+              });
+            });
+            return broken.slice(0, 5);""")
+        check(not broken, "at 390 px addresses break inside: %r" % broken)
+        over = driver.execute_script("""
+            return Array.from(document.querySelectorAll('#device-table td')).filter(
+              function (td) { return td.scrollWidth > td.clientWidth + 1; }).length""")
+        check(over == 0, "at 390 px %d cells paint over their neighbours" % over)
+        cut = driver.execute_script("""
+            var cut = [];
+            document.querySelectorAll('svg.chart').forEach(function (svg) {
+              var width = svg.viewBox.baseVal.width;
+              svg.querySelectorAll('text').forEach(function (t) {
+                var box = t.getBBox();
+                if (box.x < -0.5 || box.x + box.width > width + 0.5) cut.push(t.textContent);
+              });
+            });
+            return cut.slice(0, 5);""")
+        check(not cut, "chart texts cut off: %r" % cut)
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def check_print(driver, folder, rows):
+    """Printed on A4 and on Letter: the device table keeps all 16 columns, and no
+    control is printed."""
+    for paper, width, height in (("A4", 8.27, 11.69), ("Letter", 8.5, 11.0)):
+        pdf = driver.execute_cdp_cmd("Page.printToPDF", {
+            "paperWidth": width, "paperHeight": height, "preferCSSPageSize": True,
+            "printBackground": False})
+        path = os.path.join(folder, "report-%s.pdf" % paper)
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(pdf["data"]))
+        text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True,
+                              text=True, check=True).stdout
+        if rows:
+            missing = [name for name in COLUMNS if name not in text]
+            check(not missing, "%s print lacks the columns %r" % (paper, missing))
+        shown = [word for word in ("Download CSV", "Previous", "Rows per page") if word in text]
+        check(not shown, "%s print shows the controls %r" % (paper, shown))
+
+
+def plain_page_load_ms(driver, folder, size):
+    """How long Chromium takes to load a plain HTML page of `size` bytes with no
+    script (the same measure as the report's: until the document is interactive)."""
+    path = os.path.join(folder, "plain.html")
+    head = "<!DOCTYPE html>\n<html lang=\"en\"><title>plain</title><p>"
+    line = "plain text of a page without a script, as long as the report.\n"
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(head + line * ((size - len(head)) // len(line)))
+    driver.get("about:blank")
+    driver.get("file://" + path)
+    return driver.execute_script(
+        "return performance.getEntriesByType('navigation')[0].domInteractive")
+
+
 def check_without_scripts(folder, page, rows):
     driver = start_browser(folder, scripts=False)
     try:
@@ -338,18 +545,40 @@ def main():
         else:
             database = sys.argv[2]
         compare = sys.argv[4] if len(sys.argv) == 5 and sys.argv[3] == "--compare" else None
-        page, rows, report, csv_size = run_tool(binary, database, folder, compare)
+        if compare:
+            # File names are hostile too: an escape sequence, a bell, a byte that is
+            # not UTF-8 and a right-to-left override, in both databases' names.
+            hostile_name = b"\x1b[31mdb\x07\xff\xe2\x80\xaeon.json"
+            for source, name in ((database, b"new-" + hostile_name),
+                                 (compare, b"old-" + hostile_name)):
+                path = os.path.join(os.fsencode(folder), name)
+                shutil.copyfile(source, path)
+                if source is database:
+                    database = path
+                else:
+                    compare = path
+        page, csv_rows, report, csv_size = run_tool(binary, database, folder, compare)
+        # The table shows the CSV's values as the page shows any text.
+        rows = [[as_shown(field) for field in row] for row in csv_rows]
         large = len(rows) > 5000
-        print("%d devices; page %d bytes, CSV %d bytes" % (len(rows), os.path.getsize(page),
-                                                            csv_size))
+        page_size = os.path.getsize(page)
+        print("%d devices; page %d bytes, CSV %d bytes (%.2fx)" % (len(rows), page_size, csv_size,
+                                                                   page_size / max(csv_size, 1)))
+        if large:
+            check(page_size <= 1.3 * csv_size, "the page is %.2fx the CSV's size"
+                  % (page_size / csv_size))
+        checker = start_html_checker(page)
         driver = start_browser(folder)
         try:
+            driver.set_script_timeout(600)
             driver.get("about:blank")
             driver.get_log("performance")  # the browser's own start-up pages
             started = time.monotonic()
             driver.get("file://" + page)
             WebDriverWait(driver, 60).until(
                 lambda d: d.find_element(By.ID, "device-table").get_attribute("data-state"))
+            usable_ms = driver.execute_script(
+                "return performance.getEntriesByType('navigation')[0].domInteractive")
             if large:
                 click_header(driver, 10)
                 print("table shown and sorted %.2f s after opening (%.0f ms by the page's clock)"
@@ -360,6 +589,14 @@ def main():
             check_no_errors_or_requests(driver, page)
             check(driver.execute_script("return window.__hostile") is None,
                   "a hostile payload ran")
+            if compare:
+                # As the page shows any text: symbols for the controls, U+FFFD for
+                # the byte that is not UTF-8, the override kept inside its isolate.
+                shown_name = "\u241b[31mdb\u2407\ufffd\u202eon.json"
+                check(driver.title == "Network scanner report: \u2068new-%s\u2069" % shown_name,
+                      "title %r" % driver.title)
+                heading = driver.find_element(By.CSS_SELECTOR, "#changes h2").text
+                check(heading == "Changes since old-" + shown_name, "heading %r" % heading)
             check(driver.execute_script("""return document.querySelectorAll('img').length +
                 document.scripts.length - 1 + Array.from(document.querySelectorAll('*')).filter(
                 function (e) { return Array.from(e.attributes).some(function (a) {
@@ -369,7 +606,7 @@ def main():
             check(total and int(total.group(1)) == len(rows), "console total differs from CSV")
             check(driver.find_element(By.CSS_SELECTOR, "#total-devices .figure").text ==
                   str(len(rows)), "summary total differs")
-            check_charts(driver, rows, report)
+            check_charts(driver, csv_rows, report)
             if compare:
                 check_changes(driver, report)
 
@@ -378,7 +615,7 @@ def main():
             check(status_text(driver) == expected_status,
                   "status %r, expected %r" % (status_text(driver), expected_status))
             if large:
-                shown = all_pages(driver, first_column_only=True)
+                shown = all_pages(driver, first_column_only=True, size=500)
                 check(sorted(shown) == sorted(row[0] for row in rows),
                       "pages show %d rows, the CSV has %d" % (len(shown), len(rows)))
             else:
@@ -391,11 +628,25 @@ def main():
                 check_filter(driver, rows, "no such text anywhere")
             check(driver.execute_script("return window.__hostile") is None,
                   "a hostile payload ran after sorting and filtering")
+            check_order_and_contents(driver, compare)
+            check_wide_layout(driver, rows, large)
+            check_phone_layout(driver)
+            check_print(driver, folder, rows)
             check_no_errors_or_requests(driver, page)
+            if large:
+                # A figure to report, not a check: a loaded machine may time it out.
+                try:
+                    plain_ms = plain_page_load_ms(driver, folder, page_size)
+                except Exception as error:  # pylint: disable=broad-except
+                    print("the plain page of the same size did not load: %s" % error)
+                    plain_ms = float("nan")
+                print("table usable after %.0f ms; a plain page of the same size loads in %.0f ms:"
+                      " ratio %.2f" % (usable_ms, plain_ms, usable_ms / max(plain_ms, 1)))
         finally:
             driver.quit()
         if not large:
             check_without_scripts(folder, page, rows)
+        check_valid_html(checker)
     if failures:
         sys.exit("\n".join(failures))
     print("all checks passed")

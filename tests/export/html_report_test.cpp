@@ -1,5 +1,6 @@
-// The HTML page as bytes: its policy admits exactly the page's own script and
-// style, device texts never become markup, and the same run gives the same page.
+// The HTML page as bytes: device texts never become markup, and the same run
+// gives the same page. (The policy's hashes are checked against the page by an
+// independent hasher in tests/export/assets/page_policy_test.js.)
 #include "export/html_report.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 
 #include "model/loader.h"
 #include "report/changes.h"
-#include "util/sha256.h"
 
 namespace scan_report {
 namespace {
@@ -34,17 +34,11 @@ std::string between(const std::string& page, const std::string& open, const std:
   return page.substr(start, page.find(close, start) - start);
 }
 
-TEST(HtmlReport, PolicyAdmitsOnlyThePagesOwnScriptAndStyle) {
+TEST(HtmlReport, PolicyAllowsNothingElseAndTextsStayText) {
   const std::string page = pageOf(SCAN_REPORT_SOURCE_DIR "/tests/export/testdata/hostile_db.json");
   const std::string policy =
       between(page, "http-equiv=\"Content-Security-Policy\" content=\"", "\"");
-  const std::string script = between(page, "<script>", "</script>");
-  const std::string style = between(page, "<style>", "</style>");
   EXPECT_NE(policy.find("default-src 'none'"), std::string::npos);
-  EXPECT_NE(policy.find("script-src 'sha256-" + base64Encode(sha256(script)) + "'"),
-            std::string::npos);
-  EXPECT_NE(policy.find("style-src 'sha256-" + base64Encode(sha256(style)) + "'"),
-            std::string::npos);
   // Device texts full of markup stay text.
   for (const char* markup :
        {"<img", "<svg onload", "<script>window", "</noscript><img", "<!--", "onerror=\"", "<b>"}) {
@@ -86,26 +80,32 @@ TEST(HtmlReport, ChangesBlockCountsAndEscapes) {
   EXPECT_FALSE(writeHtmlReport({after, afterMap, figures, "", &comparison}, sink));
 
   const std::string block = between(page, "<section id=\"changes\">", "</section>");
-  EXPECT_NE(block.find("<h2>🔀 Changes since old&lt;db&gt;.json</h2>"), std::string::npos);
+  EXPECT_NE(block.find("<h2>Changes since <bdi>old&lt;db&gt;.json</bdi></h2>"), std::string::npos);
   for (const auto& [id, count] :
        {std::pair{"changes-new", "1"}, std::pair{"changes-gone", "1"},
         std::pair{"changes-changed", "1"}, std::pair{"changes-unchanged", "1"}}) {
     EXPECT_EQ(between(block, std::string("id=\"") + id + "\"><div class=\"figure\">", "<"), count)
         << id;
   }
-  EXPECT_NE(between(block, "id=\"changes-new-devices\"", "</table>").find("new-host"),
+  // The devices themselves come after the device table.
+  const std::string devices = between(page, "<section id=\"changed-devices\">", "</section>");
+  EXPECT_GT(page.find("<section id=\"changed-devices\">"), page.find("<section id=\"devices\">"));
+  EXPECT_NE(between(devices, "id=\"changes-new-devices\"", "</table>").find("new-host"),
             std::string::npos);
-  EXPECT_NE(between(block, "id=\"changes-gone-devices\"", "</table>").find("gone-host"),
+  EXPECT_NE(between(devices, "id=\"changes-gone-devices\"", "</table>").find("gone-host"),
             std::string::npos);
-  EXPECT_NE(block.find("<code>model</code>: &quot;M1&quot; → &quot;&quot;&gt;&lt;img src=x "
-                       "onerror=alert(1)&gt;&quot;"),
+  // Each value isolated, so that an override in one cannot reorder the line.
+  EXPECT_NE(devices.find("<code>model</code>: &quot;<bdi>M1</bdi>&quot; → &quot;<bdi>&quot;&gt;&lt;"
+                         "img src=x onerror=alert(1)&gt;</bdi>&quot;"),
             std::string::npos);
+  EXPECT_EQ(devices.find("<img"), std::string::npos);
   EXPECT_EQ(block.find("<img"), std::string::npos);
 
   std::string plain;
   OutputSink plainSink = OutputSink::toString(&plain);
   EXPECT_FALSE(writeHtmlReport({after, afterMap, figures}, plainSink));
   EXPECT_EQ(plain.find("id=\"changes\""), std::string::npos);
+  EXPECT_EQ(plain.find("id=\"changed-devices\""), std::string::npos);
 }
 
 }  // namespace
