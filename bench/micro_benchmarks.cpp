@@ -113,8 +113,8 @@ void BM_CompareOneLongList(benchmark::State& state) {
   for (auto _ : state) {
     const DeviceChanges changes = compareDevices(before, after);
     for (const ChangedDevice& pair : changes.changed) {
-      for (DeviceField field : pair.fields) {
-        benchmark::DoNotOptimize(fieldChangeText(field, *pair.before, *pair.after));
+      for (const ComparedField* field : pair.fields) {
+        benchmark::DoNotOptimize(fieldChangeText(*field, *pair.before, *pair.after));
       }
     }
   }

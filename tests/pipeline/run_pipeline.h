@@ -20,7 +20,7 @@
 #include "export/json_export.h"
 #include "export/output_sink.h"
 #include "model/loader.h"
-#include "report/changes.h"
+#include "report/changes_block.h"
 #include "report/report_sections.h"
 #include "util/error.h"
 #include "util/writer.h"
