@@ -109,6 +109,17 @@ class Charts(html.parser.HTMLParser):
                 break
 
 
+def as_shown(text):
+    """A text as the page shows it: C0 controls and DEL as their Control Pictures,
+    C1 controls and noncharacters as U+FFFD (HTML has no place for them)."""
+    def shown(match):
+        c = ord(match.group(0))
+        if c < 0x20:
+            return chr(0x2400 + c)
+        return "\u2421" if c == 0x7F else "\ufffd"
+    return re.sub("[\x00-\x1f\x7f-\x9f\ufdd0-\ufdef\ufffe\uffff]", shown, text)
+
+
 def percent(count, total):
     return "%.1f%%" % (count / total * 100 if total else 0.0)
 
@@ -137,7 +148,8 @@ def check_bars(name, chart, expected, total):
         return
     entries = chart["entries"]
     got = [(e["title"], e["value"]) for e in entries]
-    want = [(label, "%d (%s)" % (count, percent(count, total))) for label, count in expected]
+    want = [(as_shown(label), "%d (%s)" % (count, percent(count, total)))
+            for label, count in expected]
     check(got == want, "%s: bars %r, expected %r" % (name, got[:8], want[:8]))
     greatest = max([count for _, count in expected] + [0])
     for (label, count), entry in zip(expected, entries):
