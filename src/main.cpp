@@ -196,7 +196,9 @@ int run(int argc, char** argv, std::string& stage) {
   std::optional<scan_report::AttentionList> attention;
   if (options.attention || options.jsonFile || options.htmlFile) {
     std::optional<scan_report::AttentionComparison> olderSide;
-    if (changes) olderSide.emplace(older->database(), olderDevices, *changes);
+    if (changes)
+      olderSide.emplace(
+          scan_report::AttentionComparison{older->database(), olderDevices, *changes});
     attention = scan_report::buildAttentionList(generator.database(), devices, options.staleDays,
                                                 olderSide ? &*olderSide : nullptr);
   }
@@ -211,7 +213,7 @@ int run(int argc, char** argv, std::string& stage) {
                                    !changes->changed.empty()));
   const int status = options.exitCode && listed ? 3 : 0;
   std::optional<scan_report::ExportComparison> comparison;
-  if (changes) comparison.emplace(*options.compareFile, *changes);
+  if (changes) comparison.emplace(scan_report::ExportComparison{*options.compareFile, *changes});
   const scan_report::ExportRun exportRun{generator,
                                          devices,
                                          figures,
