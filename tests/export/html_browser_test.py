@@ -388,12 +388,12 @@ def check_valid_html(checker):
 
 
 def check_order_and_contents(driver, compare):
-    """Header, changes, summary, charts, then the device table; every link of the
+    """Header, attention, changes, summary, charts, then the device table; every link of the
     table of contents leads to a section; no heading needs an emoji font."""
     ids = driver.execute_script(
         "return Array.from(document.querySelectorAll('main > section')).map("
         "function (s) { return s.id; })")
-    first = (["changes"] if compare else []) + ["summary", "vendors", "device-types", "subnets",
+    first = ["attention"] + (["changes"] if compare else []) + ["summary", "vendors", "device-types", "subnets",
                                                 "confidence", "devices"]
     check(ids[:len(first)] == first, "sections in the order %r" % ids)
     broken = driver.execute_script("""
