@@ -3,7 +3,7 @@
 // build time and admitted there by its SHA-256 alone.
 //
 // The table logic is plain functions (ReportTable below), so node runs them
-// without a browser; the part at the end binds them to the page. Device texts
+// without a browser; the code at the end binds them to the page. Device texts
 // reach the page only as text content, never as markup.
 "use strict";
 
