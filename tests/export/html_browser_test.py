@@ -27,6 +27,8 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
+from page_expectations import as_shown, confidence_label, percent, ranked, subnet_key
+
 CHROMIUM_FLAGS = ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
                   "--no-first-run", "--disable-background-networking",
                   "--disable-component-update", "--disable-sync", "--window-size=1366,900")
@@ -69,10 +71,6 @@ def check(condition, message):
     return condition
 
 
-def percent(count, total):
-    return "%.1f%%" % (count / total * 100 if total else 0.0)
-
-
 def start_browser(folder, scripts=True):
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
@@ -90,17 +88,6 @@ def start_browser(folder, scripts=True):
     return driver
 
 
-def as_shown(text):
-    """A text as the page shows it: C0 controls and DEL as their Control Pictures,
-    C1 controls and noncharacters as U+FFFD (HTML has no place for them)."""
-    def shown(match):
-        c = ord(match.group(0))
-        if c < 0x20:
-            return chr(0x2400 + c)
-        return "\u2421" if c == 0x7F else "\ufffd"
-    return re.sub("[\x00-\x1f\x7f-\x9f\ufdd0-\ufdef\ufffe\uffff]", shown, text)
-
-
 def run_tool(binary, database, folder, compare=None):
     page = os.path.join(folder, "report.html")
     export = os.path.join(folder, "devices.csv")
@@ -113,22 +100,8 @@ def run_tool(binary, database, folder, compare=None):
     return page, rows, run.stdout.decode("utf-8", "replace"), os.path.getsize(export)
 
 
-def subnet_key(ip):
-    parts = ip.split(".")
-    return "unknown" if len(parts) < 3 else ".".join(parts[:3]) + ".0/24"
-
-
-def confidence_label(score):
-    score = int(score)
-    return "High (80-100%)" if score >= 80 else "Medium (50-79%)" if score >= 50 else "Low (0-49%)"
-
-
 def known(text):
     return text if text not in ("", "unknown") else "unknown"
-
-
-def ranked(counter):
-    return sorted(counter.items(), key=lambda item: (-item[1], item[0].encode("utf-8")))
 
 
 def chart_entries(driver, chart_id):
