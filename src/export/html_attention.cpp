@@ -72,12 +72,8 @@ void appendAttentionSection(std::string& out, const AttentionList& attention,
     if (total == 0) continue;
     out.append("<details id=\"attention-").append(info.key).append("\" data-count=\"");
     appendInt(out, static_cast<int64_t>(total));
-    out.append("\"><summary>").append(info.label);
-    if (info.kind == AttentionKind::kStale) {
-      out.append(" (not seen for more than ");
-      appendInt(out, attention.rule.staleDays);
-      out.append(" days)");
-    }
+    out.append("\"><summary>");
+    appendKindHeading(out, info, attention.rule);
     out.append(": ");
     appendInt(out, static_cast<int64_t>(total));
     out.append("</summary>\n<ul class=\"attention-list\">\n");

@@ -28,6 +28,15 @@ bool seenAtSameInstant(const Device& before, const Device& after) {
 
 }  // namespace
 
+void appendKindHeading(std::string& out, const AttentionKindInfo& info, const FactsRule& rule) {
+  out.append(info.label);
+  if (info.kind == AttentionKind::kStale) {
+    out.append(" (not seen for more than ");
+    appendInt(out, rule.staleDays);
+    out.append(" days)");
+  }
+}
+
 void appendLastSeenText(std::string& line, const Device& device, const FactsRule& rule) {
   line.append("last seen ");
   if (!readPointInTime(device.LastSeen)) {
@@ -140,12 +149,8 @@ void printAttention(const AttentionList& attention, Writer& out) {
   for (const AttentionKindInfo& info : kAttentionKinds) {
     const size_t total = attention.count(info.kind);
     if (total == 0) continue;
-    line.assign("   ").append(info.label);
-    if (info.kind == AttentionKind::kStale) {
-      line.append(" (not seen for more than ");
-      appendInt(line, attention.rule.staleDays);
-      line.append(" days)");
-    }
+    line.assign("   ");
+    appendKindHeading(line, info, attention.rule);
     line.append(":\n");
     out.print(line);
     for (size_t i = 0; i < total && i < kAttentionShown; ++i) {

@@ -94,6 +94,11 @@ AttentionList buildAttentionList(const DeviceDatabase& database, const DeviceMap
                                  int64_t staleDays,
                                  const AttentionComparison* comparison = nullptr);
 
+// A kind's list heading, as every output words it: its label, and for stale
+// devices the threshold ("Stale (not seen for more than 30 days)"). Program
+// text only, so it needs no escaping.
+void appendKindHeading(std::string& out, const AttentionKindInfo& info, const FactsRule& rule);
+
 // "last seen <YYYY-MM-DD hh:mm:ss>[ (<N> days ago)]", or "last seen unknown"
 // for an empty or unreadable LastSeen; raw device text, for the caller to
 // escape.
