@@ -15,16 +15,12 @@ void appendUnicodeEscape(std::string& out, unsigned value) {
   for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xF]);
 }
 
-// Which bytes need attention: 0 none, 1 always escaped, 2 escaped in a script.
-constexpr std::array<unsigned char, 256> kByteClass = [] {
-  std::array<unsigned char, 256> table{};
-  for (int b = 0; b < 0x20; ++b) table[b] = 1;
-  table['"'] = 1;
-  table['\\'] = 1;
-  table['<'] = 2;
-  table['>'] = 2;
-  table['&'] = 2;
-  table[0xE2] = 2;  // first byte of U+2028 and U+2029
+// The bytes that are escaped.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 0x20; ++b) table[b] = true;
+  table['"'] = true;
+  table['\\'] = true;
   return table;
 }();
 
@@ -37,42 +33,26 @@ constexpr uint64_t byteBelow(uint64_t word, uint64_t limit) {
   return (word - kOnes * limit) & ~word & kHighBits;
 }
 
-// Whether none of the eight bytes of `word` needs escaping in a document, so
+// Whether none of the eight bytes of `word` needs escaping, so
 // long runs of plain text are passed over a word at a time.
-constexpr bool plainInDocument(uint64_t word) {
+constexpr bool plainText(uint64_t word) {
   return (byteBelow(word, 0x20) | byteBelow(word ^ (kOnes * '"'), 1) |
           byteBelow(word ^ (kOnes * '\\'), 1)) == 0;
 }
 
 }  // namespace
 
-void appendJsonString(std::string& out, std::string_view text, JsonContext context) {
-  const bool script = context == JsonContext::kScript;
+void appendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
   size_t plainFrom = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (!script) {
-      for (uint64_t word; i + 8 <= text.size(); i += 8) {
-        std::memcpy(&word, text.data() + i, 8);
-        if (!plainInDocument(word)) break;
-      }
-      if (i == text.size()) break;
+    for (uint64_t word; i + 8 <= text.size(); i += 8) {
+      std::memcpy(&word, text.data() + i, 8);
+      if (!plainText(word)) break;
     }
+    if (i == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
-    const unsigned char cls = kByteClass[byte];
-    if (cls == 0 || (cls == 2 && !script)) continue;
-    if (byte == 0xE2) {
-      // U+2028 is E2 80 A8 and U+2029 is E2 80 A9; any other E2 sequence is
-      // copied as it stands.
-      if (i + 2 >= text.size() || static_cast<unsigned char>(text[i + 1]) != 0x80) continue;
-      const auto last = static_cast<unsigned char>(text[i + 2]);
-      if (last != 0xA8 && last != 0xA9) continue;
-      out.append(text, plainFrom, i - plainFrom);
-      appendUnicodeEscape(out, last == 0xA8 ? 0x2028 : 0x2029);
-      i += 2;
-      plainFrom = i + 1;
-      continue;
-    }
+    if (!kEscaped[byte]) continue;
     out.append(text, plainFrom, i - plainFrom);
     plainFrom = i + 1;
     switch (byte) {

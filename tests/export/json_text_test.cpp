@@ -7,39 +7,31 @@
 namespace scan_report {
 namespace {
 
-std::string quoted(std::string_view text, JsonContext context = JsonContext::kDocument) {
+std::string quoted(std::string_view text) {
   std::string out;
-  appendJsonString(out, text, context);
+  appendJsonString(out, text);
   return out;
 }
 
 TEST(JsonText, EscapesQuotesBackslashesAndEveryControlCharacter) {
   struct Case {
     std::string_view text;
-    std::string_view document;
-    std::string_view script;
+    std::string_view quoted;
   };
   const Case cases[] = {
-      {"", R"("")", R"("")"},
-      {"plain", R"("plain")", R"("plain")"},
-      {"a\"b\\c", R"("a\"b\\c")", R"("a\"b\\c")"},
-      {"\n\t\r\b\f", R"("\n\t\r\b\f")", R"("\n\t\r\b\f")"},
-      {std::string_view("\0\x01\x1b\x1f\x7f", 5),
-       R"("\u0000\u0001\u001b\u001f)"
-       "\x7f\"",
-       R"("\u0000\u0001\u001b\u001f)"
-       "\x7f\""},
-      {"</script><!--&", R"("</script><!--&")", R"("\u003c/script\u003e\u003c!--\u0026")"},
-      {"a\u2028b\u2029c", "\"a\u2028b\u2029c\"", R"("a\u2028b\u2029c")"},
-      // Other three-byte characters that start with E2, and a cut sequence.
-      {"\u2027\u202a\u20ac", "\"\u2027\u202a\u20ac\"", "\"\u2027\u202a\u20ac\""},
-      {"\xE2\x80", "\"\xE2\x80\"", "\"\xE2\x80\""},
-      {"h\xC3\xA9\xEF\xBF\xBD", "\"h\xC3\xA9\xEF\xBF\xBD\"", "\"h\xC3\xA9\xEF\xBF\xBD\""},
+      {"", R"("")"},
+      {"plain", R"("plain")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\n\t\r\b\f", R"("\n\t\r\b\f")"},
+      {std::string_view("\0\x01\x1b\x1f\x7f", 5), R"("\u0000\u0001\u001b\u001f)"
+                                                  "\x7f\""},
+      // Markup and the line separators are JSON text like any other.
+      {"</script><!--&", R"("</script><!--&")"},
+      {"a\u2028b\u2029c", "\"a\u2028b\u2029c\""},
+      {"\xE2\x80", "\"\xE2\x80\""},
+      {"h\xC3\xA9\xEF\xBF\xBD", "\"h\xC3\xA9\xEF\xBF\xBD\""},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(quoted(c.text), c.document) << c.text;
-    EXPECT_EQ(quoted(c.text, JsonContext::kScript), c.script) << c.text;
-  }
+  for (const Case& c : cases) EXPECT_EQ(quoted(c.text), c.quoted) << c.text;
 }
 
 TEST(JsonText, AppendsToWhatIsThere) {
