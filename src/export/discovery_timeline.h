@@ -13,6 +13,8 @@
 // the zero time counts as undated and in no bucket. Cannot fail.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,8 +29,9 @@ inline constexpr int64_t kMaxDailyDays = 92;
 inline constexpr int64_t kMaxColumns = 160;
 
 struct DiscoveryTimeline {
-  // Days since 0001-01-01 of the first bucket's first day.
-  int64_t firstDay = 0;
+  // The first bucket's first day: the period's first day, or for weekly
+  // buckets the Monday of its week.
+  std::chrono::sys_days firstDay{};
   int64_t daysPerBucket = 1;  // 1, 7 or a multiple of 7
   std::vector<int64_t> counts;
   int64_t undated = 0;
@@ -37,7 +40,18 @@ struct DiscoveryTimeline {
 DiscoveryTimeline buildDiscoveryTimeline(const DeviceMap& devices,
                                          const std::optional<PointInTime>& latestSeen);
 
-// "YYYY-MM-DD" of a day counted from 0001-01-01 (day 0).
-std::string dayText(int64_t day);
+// The first and the last day that bucket `bucket` (< counts.size()) stands
+// for: its days, less those outside the years a timestamp can show (0000 to
+// 9999). So a week that starts before 0000-01-01 is labelled from that day,
+// and one that ends after 9999-12-31 up to it; every other bucket is whole.
+struct BucketDays {
+  std::chrono::sys_days first;
+  std::chrono::sys_days last;
+};
+BucketDays bucketDays(const DiscoveryTimeline& timeline, size_t bucket);
+
+// "YYYY-MM-DD" of a day of the years 0000 to 9999 (a year before 0000 gets
+// a leading '-').
+std::string dayText(std::chrono::sys_days day);
 
 }  // namespace scan_report

@@ -65,8 +65,6 @@ class PageWriter {
   std::string text_;
 };
 
-void appendEscaped(std::string& out, std::string_view text) { appendHtmlText(out, text); }
-
 void openSection(std::string& out, std::string_view id, std::string_view heading) {
   out.append("<section id=\"").append(id).append("\"><h2>").append(heading).append("</h2>\n");
 }
@@ -75,7 +73,7 @@ void closeSection(std::string& out) { out.append("</section>\n"); }
 
 void appendFact(std::string& out, std::string_view term, std::string_view value) {
   out.append("<dt>").append(term).append("</dt><dd><bdi>");
-  appendEscaped(out, value);
+  appendHtmlText(out, value);
   out.append("</bdi></dd>\n");
 }
 
@@ -122,9 +120,9 @@ void appendHeader(std::string& out, const ReportGenerator& generator, bool withA
                   bool withChanges) {
   const DeviceDatabase& database = generator.database();
   out.append("<header><h1>Network scanner report</h1><p class=\"subtitle\"><bdi>");
-  appendEscaped(out, pathBase(generator.filename()));
+  appendHtmlText(out, pathBase(generator.filename()));
   out.append("</bdi> &middot; last updated ");
-  appendEscaped(out, formatTimestamp(database.LastUpdated));
+  appendHtmlText(out, formatTimestamp(database.LastUpdated));
   out.append("</p>\n<nav class=\"toc\" aria-label=\"Sections\"><ol>");
   std::vector<TocEntry> entries;
   if (withAttention) entries.push_back({"attention", "Attention"});
@@ -214,7 +212,7 @@ bool appendRankedChart(PageWriter& page, std::string_view sectionId, std::string
         "</tr></thead><tbody>\n");
     const bool ok = appendRows(page, ranked.size(), [&](std::string& text, size_t i) {
       text.append("<tr><td>");
-      appendEscaped(text, ranked[i].name);
+      appendHtmlText(text, ranked[i].name);
       text.append("<td class=\"number\">");
       appendInt(text, ranked[i].count);
       text.append("<td class=\"number\">");
@@ -258,11 +256,11 @@ void appendMostScanned(std::string& out, const ReportStats& stats) {
     out.append("<tr><td class=\"number\">");
     appendInt(out, static_cast<int64_t>(i + 1));
     out.append("</td><td>");
-    appendEscaped(out, row.IP);
+    appendHtmlText(out, row.IP);
     out.append("</td><td>");
-    appendEscaped(out, row.Hostname());
+    appendHtmlText(out, row.Hostname());
     out.append("</td><td>");
-    appendEscaped(out, row.Vendor);
+    appendHtmlText(out, row.Vendor);
     out.append("</td><td class=\"number\">");
     appendInt(out, row.ScanCount);
     out.append("</td></tr>\n");
@@ -310,18 +308,16 @@ void appendTimeline(std::string& out, const DeviceMap& devices,
   out.append(".</p>\n<figure>");
   Chart chart{"chart-timeline", heading, "No device has a readable first-seen time.", {}, 0};
   chart.entries.reserve(timeline.counts.size());
-  int64_t day = timeline.firstDay;
-  for (int64_t count : timeline.counts) {
-    std::string label = dayText(day);
-    if (timeline.daysPerBucket > 1) {
-      label.append(" to ").append(dayText(day + timeline.daysPerBucket - 1));
-    }
-    chart.entries.push_back({std::move(label), count});
-    chart.total += count;
-    day += timeline.daysPerBucket;
+  for (size_t bucket = 0; bucket < timeline.counts.size(); ++bucket) {
+    const BucketDays days = bucketDays(timeline, bucket);
+    std::string label = dayText(days.first);
+    if (timeline.daysPerBucket > 1) label.append(" to ").append(dayText(days.last));
+    chart.entries.push_back({std::move(label), timeline.counts[bucket]});
+    chart.total += timeline.counts[bucket];
   }
-  const std::string from = timeline.counts.empty() ? "" : dayText(timeline.firstDay);
-  const std::string to = timeline.counts.empty() ? "" : dayText(day - 1);
+  const size_t buckets = timeline.counts.size();
+  const std::string from = buckets == 0 ? "" : dayText(bucketDays(timeline, 0).first);
+  const std::string to = buckets == 0 ? "" : dayText(bucketDays(timeline, buckets - 1).last);
   appendColumnChart(out, chart, from, to);
   out.append("</figure>\n");
 }
@@ -330,22 +326,6 @@ void appendShareFact(std::string& out, std::string_view term, int64_t count, int
   out.append("<dt>").append(term).append("</dt><dd>");
   appendShare(out, count, total);
   out.append("</dd>\n");
-}
-
-// A scan time as the console prints it: whole seconds below a minute, else
-// minutes below an hour, else hours.
-void appendScanTime(std::string& out, double seconds) {
-  const double minutes = seconds / 60;
-  if (minutes < 1) {
-    appendFixed(out, seconds, 0);
-    out.append(" seconds");
-  } else if (minutes < 60) {
-    appendFixed(out, minutes, 1);
-    out.append(" minutes");
-  } else {
-    appendFixed(out, minutes / 60, 1);
-    out.append(" hours");
-  }
 }
 
 void appendAnalysis(std::string& out, const std::optional<NetworkAnalysis>& found,
@@ -416,9 +396,11 @@ void appendAnalysis(std::string& out, const std::optional<NetworkAnalysis>& foun
   appendFact(out, "SNMP strategy", recommendations.snmpStrategy);
   out.append("</dl>\n");
 
+  out.append("<h3>Performance estimates</h3>\n<p class=\"note\">Based on your ");
+  out.append(kScanRateText);
   out.append(
-      "<h3>Performance estimates</h3>\n<p class=\"note\">Based on your 16.9 IPs/sec optimal "
-      "rate.</p>\n<div class=\"table-wrap\"><table id=\"estimates\"><thead><tr><th>Subnet</th>"
+      " optimal rate.</p>\n<div class=\"table-wrap\"><table id=\"estimates\"><thead><tr>"
+      "<th>Subnet</th>"
       "<th class=\"number\">Hosts</th><th class=\"number\">Scan time</th>"
       "<th class=\"number\">Devices expected</th></tr></thead><tbody>\n");
   for (const ScanEstimate& estimate : analysis.estimates) {
@@ -436,11 +418,11 @@ void appendAnalysis(std::string& out, const std::optional<NetworkAnalysis>& foun
 
 void appendChangedDeviceCells(std::string& out, const Device& device) {
   out.append("<td>");
-  appendEscaped(out, device.PrimaryIP);
+  appendHtmlText(out, device.PrimaryIP);
   out.append("</td><td>");
-  appendEscaped(out, displayName(device));
+  appendHtmlText(out, displayName(device));
   out.append("</td><td>");
-  appendEscaped(out, vendorOrUnknown(device).name);
+  appendHtmlText(out, vendorOrUnknown(device).name);
   out.append("</td>");
 }
 
@@ -450,14 +432,14 @@ void appendFieldChange(std::string& out, const ComparedField& field, const Devic
                        const Device& after) {
   if (field.shape != FieldShape::kText) {
     out.append("<bdi>");
-    appendEscaped(out, fieldChangeText(field, before, after));
+    appendHtmlText(out, fieldChangeText(field, before, after));
     out.append("</bdi>");
     return;
   }
   out.append("&quot;<bdi>");
-  appendEscaped(out, field.read(before).text);
+  appendHtmlText(out, field.read(before).text);
   out.append("</bdi>&quot; → &quot;<bdi>");
-  appendEscaped(out, field.read(after).text);
+  appendHtmlText(out, field.read(after).text);
   out.append("</bdi>&quot;");
 }
 
@@ -466,7 +448,7 @@ void appendFieldChange(std::string& out, const ComparedField& field, const Devic
 void appendChangesSummary(std::string& out, const DeviceChanges& changes,
                           std::string_view oldPath) {
   out.append("<section id=\"changes\"><h2>Changes since <bdi>");
-  appendEscaped(out, pathBase(oldPath));
+  appendHtmlText(out, pathBase(oldPath));
   out.append("</bdi></h2>\n<div class=\"cards\">\n");
   appendCard(out, "changes-new", "New", static_cast<int64_t>(changes.added.size()), 0, false);
   appendCard(out, "changes-gone", "Gone", static_cast<int64_t>(changes.removed.size()), 0, false);

@@ -136,21 +136,11 @@ void generateOptimizationRecommendations(double avgDensity, int64_t snmpDevices,
 namespace {
 
 std::string estimateLineOf(const ScanEstimate& estimate) {
-  const double minutes = estimate.seconds / 60;
   std::string line("     ");
   line.append(estimate.network).append(" subnet (");
   appendInt(line, estimate.hosts);
   line.append(" hosts): ");
-  if (minutes < 1) {
-    appendFixed(line, estimate.seconds, 0);
-    line.append(" seconds");
-  } else if (minutes < 60) {
-    appendFixed(line, minutes, 1);
-    line.append(" minutes");
-  } else {
-    appendFixed(line, minutes / 60, 1);
-    line.append(" hours");
-  }
+  appendScanTime(line, estimate.seconds);
   line.append(", ~");
   appendInt(line, estimate.expectedDevices);
   line.append(" devices expected\n");
@@ -158,6 +148,20 @@ std::string estimateLineOf(const ScanEstimate& estimate) {
 }
 
 }  // namespace
+
+void appendScanTime(std::string& out, double seconds) {
+  const double minutes = seconds / 60;
+  if (minutes < 1) {
+    appendFixed(out, seconds, 0);
+    out.append(" seconds");
+  } else if (minutes < 60) {
+    appendFixed(out, minutes, 1);
+    out.append(" minutes");
+  } else {
+    appendFixed(out, minutes / 60, 1);
+    out.append(" hours");
+  }
+}
 
 std::string estimateLine(std::string_view network, int64_t hosts, double seconds,
                          double avgDensity) {
@@ -169,14 +173,17 @@ std::array<ScanEstimate, 5> estimateScans(double avgDensity) {
   for (size_t i = 0; i < kScanRates.size(); ++i) {
     const ScanRate& rate = kScanRates[i];
     // hosts / 16.9 as the exact quotient hosts * 10 / 169, rounded once.
-    const double seconds = static_cast<double>(rate.hosts * 10) / 169;
+    const double seconds =
+        static_cast<double>(rate.hosts * 10) / static_cast<double>(kScanRateTenthsPerSecond);
     estimates[i] = {rate.network, rate.hosts, seconds, expectedDevicesAt(rate.hosts, avgDensity)};
   }
   return estimates;
 }
 
 void printEstimates(const std::array<ScanEstimate, 5>& estimates, Writer& out) {
-  out.print("   Performance Estimates (based on your 16.9 IPs/sec optimal rate):\n");
+  std::string heading("   Performance Estimates (based on your ");
+  heading.append(kScanRateText).append(" optimal rate):\n");
+  out.print(heading);
   for (const ScanEstimate& estimate : estimates) out.print(estimateLineOf(estimate));
 }
 

@@ -64,6 +64,16 @@ void generateOptimizationRecommendations(double avgDensity, int64_t snmpDevices,
 // with the devices expected at `avgDensity` devices per /24.
 void estimateScanningPerformance(double avgDensity, Writer& out);
 
+// The scan rate every estimate assumes: 16.9 addresses per second, in tenths
+// for exact arithmetic, and as the report and the page word it.
+inline constexpr int64_t kScanRateTenthsPerSecond = 169;
+inline constexpr std::string_view kScanRateText = "16.9 IPs/sec";
+
+// Appends a scan time as the report words it: below a minute as whole
+// seconds, below an hour as minutes, else as hours (one decimal each):
+// "42 seconds", "2.5 minutes", "1.3 hours".
+void appendScanTime(std::string& out, double seconds);
+
 // One row of the estimates: a network size, its usable addresses, the time a
 // scan of them takes at 16.9 addresses per second, and the devices expected
 // there (hosts * avgDensity / 254, truncated toward zero).

@@ -39,10 +39,12 @@ int64_t sum(const std::vector<int64_t>& counts) {
 }
 
 TEST(DayText, PrintsTheCivilDate) {
-  EXPECT_EQ(dayText(0), "0001-01-01");
-  EXPECT_EQ(dayText(719162), "1970-01-01");
-  EXPECT_EQ(dayText(719162 + 19782), "2024-02-29");
-  EXPECT_EQ(dayText(-1), "0000-12-31");
+  using std::chrono::year;
+  EXPECT_EQ(dayText(std::chrono::sys_days{year{1} / 1 / 1}), "0001-01-01");
+  EXPECT_EQ(dayText(std::chrono::sys_days{}), "1970-01-01");
+  EXPECT_EQ(dayText(std::chrono::sys_days{year{2024} / 2 / 29}), "2024-02-29");
+  EXPECT_EQ(dayText(std::chrono::sys_days{year{0} / 12 / 31}), "0000-12-31");
+  EXPECT_EQ(dayText(std::chrono::sys_days{year{-1} / 12 / 27}), "-0001-12-27");
 }
 
 TEST(DiscoveryTimeline, CountsPerDayInTheWrittenOffset) {
@@ -72,6 +74,10 @@ TEST(DiscoveryTimeline, LongPeriodsCountPerWeekFromMonday) {
   EXPECT_EQ(timeline.counts.size(), 24u);  // 2024-01-01 to 2024-06-16
   EXPECT_EQ(timeline.counts.front(), 1);
   EXPECT_EQ(sum(timeline.counts), 2);
+  // Weeks within the years a timestamp can show are whole.
+  EXPECT_EQ(dayText(bucketDays(timeline, 0).first), "2024-01-01");
+  EXPECT_EQ(dayText(bucketDays(timeline, 0).last), "2024-01-07");
+  EXPECT_EQ(dayText(bucketDays(timeline, 23).last), "2024-06-16");
 }
 
 TEST(DiscoveryTimeline, ExtremePeriodsKeepABoundedNumberOfBuckets) {
@@ -83,6 +89,10 @@ TEST(DiscoveryTimeline, ExtremePeriodsKeepABoundedNumberOfBuckets) {
   EXPECT_EQ(timeline.daysPerBucket % 7, 0);
   EXPECT_EQ(sum(timeline.counts), 3);
   EXPECT_EQ(timeline.undated, 0);
+  // The first bucket's Monday lies in the year before 0000 and the last one's
+  // end after 9999: the labels stop at the days a timestamp can show.
+  EXPECT_EQ(dayText(bucketDays(timeline, 0).first), "0000-01-01");
+  EXPECT_EQ(dayText(bucketDays(timeline, timeline.counts.size() - 1).last), "9999-12-31");
 }
 
 TEST(DiscoveryTimeline, NoReadableTimeGivesNoBuckets) {
