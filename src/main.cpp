@@ -222,7 +222,11 @@ int run(int argc, char** argv, std::string& stage) {
                                          attention ? &*attention : nullptr};
   if (options.jsonFile) {
     stage = scan_report::kJsonExport.fatalPhrase;
-    if (auto error = scan_report::ExportToJSON(exportRun, *options.jsonFile, out)) {
+    if (auto error =
+            scan_report::writeExport(scan_report::kJsonExport, generator.filename(),
+                                     *options.jsonFile, out, [&](scan_report::OutputSink& sink) {
+                                       return scan_report::writeJsonDocument(exportRun, sink);
+                                     })) {
       fatal({scan_report::kJsonExport.fatalPhrase, error->message()});
     }
   }
@@ -232,7 +236,11 @@ int run(int argc, char** argv, std::string& stage) {
     stage = scan_report::kHtmlExport.fatalPhrase;
     line.append("🌐 Writing HTML report: ").append(*options.htmlFile).append("\n");
     console.print(line);
-    if (auto error = scan_report::ExportToHTML(exportRun, *options.htmlFile, out)) {
+    if (auto error =
+            scan_report::writeExport(scan_report::kHtmlExport, generator.filename(),
+                                     *options.htmlFile, out, [&](scan_report::OutputSink& sink) {
+                                       return scan_report::writeHtmlReport(exportRun, sink);
+                                     })) {
       fatal({scan_report::kHtmlExport.fatalPhrase, error->message()});
     }
     line.clear();

@@ -152,6 +152,16 @@ std::optional<Error> writeExportFile(const ExportKind& kind, const std::string& 
   return std::nullopt;
 }
 
+std::optional<Error> writeExport(const ExportKind& kind, const std::string& database,
+                                 const std::string& path, Writer& standardOutput,
+                                 const ExportBytes& writeBytes) {
+  if (path != "-") return writeExportFile(kind, database, path, writeBytes);
+  OutputSink sink = OutputSink::toWriter(&standardOutput);
+  std::optional<Error> failure = writeBytes(sink);
+  if (!failure && !sink.flush()) failure = Error::wrap(kind.writing, *sink.error());
+  return failure;
+}
+
 std::optional<ExportRefusal> refuseExportTargets(const std::vector<ExportTarget>& targets,
                                                  const std::string* olderDatabase) {
   std::vector<FileIdentity> identities;

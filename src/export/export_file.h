@@ -13,6 +13,7 @@
 
 #include "export/output_sink.h"
 #include "util/error.h"
+#include "util/writer.h"
 
 namespace scan_report {
 
@@ -67,6 +68,13 @@ using ExportBytes = std::function<std::optional<Error>(OutputSink&)>;
 // every way out flushes, then closes.
 std::optional<Error> writeExportFile(const ExportKind& kind, const std::string& database,
                                      const std::string& path, const ExportBytes& writeBytes);
+
+// The same, but a `path` of "-" writes the export through `standardOutput`
+// instead: nothing is refused, and a failure is the writer's, or kind.writing
+// + the reason when the final flush fails.
+std::optional<Error> writeExport(const ExportKind& kind, const std::string& database,
+                                 const std::string& path, Writer& standardOutput,
+                                 const ExportBytes& writeBytes);
 
 // One file a run is about to write.
 struct ExportTarget {

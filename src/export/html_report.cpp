@@ -1,6 +1,7 @@
 #include "export/html_report.h"
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -75,6 +76,29 @@ void appendFact(std::string& out, std::string_view term, std::string_view value)
   out.append("<dt>").append(term).append("</dt><dd><bdi>");
   appendHtmlText(out, value);
   out.append("</bdi></dd>\n");
+}
+
+// One cell of a table row: its text, escaped, and whether it holds a number,
+// which is aligned to the right.
+struct Cell {
+  std::string_view text;
+  bool number = false;
+};
+
+void appendRow(std::string& out, std::initializer_list<Cell> cells) {
+  out.append("<tr>");
+  for (const Cell& cell : cells) {
+    out.append(cell.number ? "<td class=\"number\">" : "<td>");
+    appendHtmlText(out, cell.text);
+    out.append("</td>");
+  }
+  out.append("</tr>\n");
+}
+
+std::string decimal(int64_t value) {
+  std::string text;
+  appendInt(text, value);
+  return text;
 }
 
 void appendShare(std::string& out, int64_t count, int64_t total) {
@@ -253,17 +277,11 @@ void appendMostScanned(std::string& out, const ReportStats& stats) {
       "<th>Hostname</th><th>Vendor</th><th class=\"number\">Scans</th></tr></thead><tbody>\n");
   for (size_t i = 0; i < stats.TopDevicesByScans.size() && i < kShown; ++i) {
     const DeviceScanCount& row = stats.TopDevicesByScans[i];
-    out.append("<tr><td class=\"number\">");
-    appendInt(out, static_cast<int64_t>(i + 1));
-    out.append("</td><td>");
-    appendHtmlText(out, row.IP);
-    out.append("</td><td>");
-    appendHtmlText(out, row.Hostname());
-    out.append("</td><td>");
-    appendHtmlText(out, row.Vendor);
-    out.append("</td><td class=\"number\">");
-    appendInt(out, row.ScanCount);
-    out.append("</td></tr>\n");
+    appendRow(out, {{decimal(static_cast<int64_t>(i + 1)), true},
+                    {row.IP},
+                    {row.Hostname()},
+                    {row.Vendor},
+                    {decimal(row.ScanCount), true}});
   }
   out.append("</tbody></table></div>\n");
   closeSection(out);
@@ -403,14 +421,16 @@ void appendAnalysis(std::string& out, const std::optional<NetworkAnalysis>& foun
       "<th>Subnet</th>"
       "<th class=\"number\">Hosts</th><th class=\"number\">Scan time</th>"
       "<th class=\"number\">Devices expected</th></tr></thead><tbody>\n");
+  std::string time;
+  std::string expected;
   for (const ScanEstimate& estimate : analysis.estimates) {
-    out.append("<tr><td>").append(estimate.network).append("</td><td class=\"number\">");
-    appendInt(out, estimate.hosts);
-    out.append("</td><td class=\"number\">");
-    appendScanTime(out, estimate.seconds);
-    out.append("</td><td class=\"number\">~");
-    appendInt(out, estimate.expectedDevices);
-    out.append("</td></tr>\n");
+    time.clear();
+    appendScanTime(time, estimate.seconds);
+    expected.clear();
+    expected.push_back('~');
+    appendInt(expected, estimate.expectedDevices);
+    appendRow(
+        out, {{estimate.network}, {decimal(estimate.hosts), true}, {time, true}, {expected, true}});
   }
   out.append("</tbody></table></div>\n");
   closeSection(out);
@@ -629,20 +649,6 @@ std::optional<Error> writeHtmlReport(const ExportRun& run, OutputSink& sink) {
   }
   if (!ok) return Error::wrap("error writing HTML file: ", *sink.error());
   return std::nullopt;
-}
-
-std::optional<Error> ExportToHTML(const ExportRun& run, const std::string& filename,
-                                  Writer& standardOutput) {
-  if (filename == "-") {
-    OutputSink sink = OutputSink::toWriter(&standardOutput);
-    std::optional<Error> failure = writeHtmlReport(run, sink);
-    if (!failure && !sink.flush()) {
-      failure = Error::wrap("error writing HTML file: ", *sink.error());
-    }
-    return failure;
-  }
-  return writeExportFile(kHtmlExport, run.generator.filename(), filename,
-                         [&](OutputSink& sink) { return writeHtmlReport(run, sink); });
 }
 
 }  // namespace scan_report

@@ -29,13 +29,10 @@
 #pragma once
 
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "export/export_run.h"
 #include "export/output_sink.h"
 #include "util/error.h"
-#include "util/writer.h"
 
 namespace scan_report {
 
@@ -43,15 +40,10 @@ namespace scan_report {
 // database's base name heads the changes block. Without one the page has no
 // changes block.
 // Writes the page into `sink`. Fails only when the sink refuses output:
-// "error writing HTML file: <reason>". Buffered output is not flushed.
+// "error writing HTML file: <reason>". Buffered output is not flushed. The
+// driver writes it as every export is written (export_file.h's writeExport
+// with kHtmlExport): a refused or unopened file fails with "error creating
+// HTML file: <reason>".
 std::optional<Error> writeHtmlReport(const ExportRun& run, OutputSink& sink);
-
-// Writes the page to `filename` as every export writes its file
-// (export_file.h), or through `standardOutput` when `filename` is "-".
-// Returns nullopt on success, else "error creating HTML file: <reason>" (the
-// file could not be opened, or it is refused) or "error writing HTML file:
-// <reason>".
-std::optional<Error> ExportToHTML(const ExportRun& run, const std::string& filename,
-                                  Writer& standardOutput);
 
 }  // namespace scan_report

@@ -52,22 +52,13 @@ class DocumentWriter {
 
   void time(std::string_view name, const PointInTime& t) {
     json_.key(name);
-    scratch_.clear();
-    if (appendRfc3339(scratch_, t)) {
-      json_.string(scratch_);
-    } else {
-      json_.null();
-    }
+    time_(t);
   }
 
   void storedTime(std::string_view name, std::string_view timestamp) {
     json_.key(name);
     scratch_.clear();
-    if (appendRfc3339Timestamp(scratch_, timestamp)) {
-      json_.string(scratch_);
-    } else {
-      json_.null();
-    }
+    scratchOrNull(appendRfc3339Timestamp(scratch_, timestamp));
   }
 
   // {"count": n, "percent": share of total} as the console's share lines.
@@ -80,17 +71,26 @@ class DocumentWriter {
     json_.endObject();
   }
 
-  template <typename Map>
-  void rankedCounts(std::string_view name, const Map& counts) {
+  // "name": an array of one object per row, whose members writeMembers(row)
+  // writes.
+  template <typename Rows, typename WriteMembers>
+  void objects(std::string_view name, const Rows& rows, WriteMembers&& writeMembers) {
     json_.key(name);
     json_.beginArray();
-    for (const NameCount& entry : rankAll(counts)) {
+    for (const auto& row : rows) {
       json_.beginObject();
-      json_.member("name", entry.name);
-      json_.member("count", entry.count);
+      writeMembers(row);
       json_.endObject();
     }
     json_.endArray();
+  }
+
+  template <typename Map>
+  void rankedCounts(std::string_view name, const Map& counts) {
+    objects(name, rankAll(counts), [this](const NameCount& entry) {
+      json_.member("name", entry.name);
+      json_.member("count", entry.count);
+    });
   }
 
   void database(const ReportGenerator& generator) {
@@ -124,17 +124,12 @@ class DocumentWriter {
     }
     json_.endObject();
 
-    json_.key("most_scanned");
-    json_.beginArray();
-    for (const DeviceScanCount& row : stats.TopDevicesByScans) {
-      json_.beginObject();
+    objects("most_scanned", stats.TopDevicesByScans, [this](const DeviceScanCount& row) {
       json_.member("primary_ip", row.IP);
       json_.member("system_name", row.SysName);
       json_.member("vendor", row.Vendor);
       json_.member("scan_count", row.ScanCount);
-      json_.endObject();
-    }
-    json_.endArray();
+    });
 
     configuration(database);
     analysis(figures.analysis);
@@ -217,18 +212,13 @@ class DocumentWriter {
     json_.member("snmp_strategy", a.recommendations.snmpStrategy);
     json_.endObject();
 
-    json_.key("estimates");
-    json_.beginArray();
-    for (const ScanEstimate& estimate : a.estimates) {
-      json_.beginObject();
+    objects("estimates", a.estimates, [this](const ScanEstimate& estimate) {
       json_.member("network", estimate.network);
       json_.member("hosts", estimate.hosts);
       json_.key("seconds");
       json_.number(estimate.seconds);
       json_.member("expected_devices", estimate.expectedDevices);
-      json_.endObject();
-    }
-    json_.endArray();
+    });
     json_.endObject();
   }
 
@@ -246,10 +236,7 @@ class DocumentWriter {
     json_.member("compared_with", validUtf8(comparison.oldPath));
     deviceList("new", changes.added);
     deviceList("gone", changes.removed);
-    json_.key("changed");
-    json_.beginArray();
-    for (const ChangedDevice& pair : changes.changed) {
-      json_.beginObject();
+    objects("changed", changes.changed, [this](const ChangedDevice& pair) {
       json_.key("old");
       writeDeviceJson(json_, *pair.before, rule_, scratch_);
       json_.key("new");
@@ -258,9 +245,7 @@ class DocumentWriter {
       json_.beginArray();
       for (const ComparedField* field : pair.fields) json_.string(field->name());
       json_.endArray();
-      json_.endObject();
-    }
-    json_.endArray();
+    });
     json_.member("unchanged", changes.unchanged);
     json_.endObject();
   }
@@ -321,7 +306,12 @@ class DocumentWriter {
  private:
   void time_(const PointInTime& t) {
     scratch_.clear();
-    if (appendRfc3339(scratch_, t)) {
+    scratchOrNull(appendRfc3339(scratch_, t));
+  }
+
+  // The time just written into scratch_, or null when it could not be.
+  void scratchOrNull(bool written) {
+    if (written) {
       json_.string(scratch_);
     } else {
       json_.null();
@@ -354,16 +344,6 @@ std::optional<Error> writeJsonDocument(const ExportRun& run, OutputSink& sink) {
   if (run.comparison != nullptr) document.changes(*run.comparison);
   json.endObject();
   return json.finish();
-}
-
-std::optional<Error> ExportToJSON(const ExportRun& run, const std::string& filename,
-                                  Writer& standardOutput) {
-  if (filename == "-") {
-    OutputSink sink = OutputSink::toWriter(&standardOutput);
-    return writeJsonDocument(run, sink);
-  }
-  return writeExportFile(kJsonExport, run.generator.filename(), filename,
-                         [&](OutputSink& sink) { return writeJsonDocument(run, sink); });
 }
 
 }  // namespace scan_report

@@ -25,25 +25,18 @@
 #pragma once
 
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "export/export_run.h"
 #include "export/output_sink.h"
 #include "util/error.h"
-#include "util/writer.h"
 
 namespace scan_report {
 
 // Streams the document into `sink`, flushing it at the end. Returns the sink's
-// error, or nullopt.
+// error, or nullopt. The driver writes it as every export is written
+// (export_file.h's writeExport with kJsonExport), so a failure's message is
+// the reason alone: the refusal, "open <path>: <why>", "write <path>: <why>"
+// or "close <path>: <why>".
 std::optional<Error> writeJsonDocument(const ExportRun& run, OutputSink& sink);
-
-// Writes the document to the file `filename` as every export writes its file
-// (export_file.h), or through `standardOutput` when `filename` is "-". Returns
-// an error whose message is the reason alone: the refusal, "open <path>:
-// <why>", "write <path>: <why>" or "close <path>: <why>".
-std::optional<Error> ExportToJSON(const ExportRun& run, const std::string& filename,
-                                  Writer& standardOutput);
 
 }  // namespace scan_report

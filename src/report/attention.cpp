@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/device_rules.h"
+#include "report/report_lines.h"
 #include "report/report_sections.h"
 #include "util/format.h"
 #include "util/timestamp.h"
@@ -61,14 +62,6 @@ void appendDeviceStart(std::string& line, const Device& device) {
   line.push_back(' ');
   appendPadded(line, shortenHostname(hostOf(device)), kHostnameWidth, /*leftAlign=*/true);
   line.push_back(' ');
-}
-
-void printMore(size_t total, Writer& out) {
-  if (total <= kAttentionShown) return;
-  std::string line("     ... and ");
-  appendInt(line, static_cast<int64_t>(total - kAttentionShown));
-  line.append(" more\n");
-  out.print(line);
 }
 
 }  // namespace
@@ -179,7 +172,7 @@ void printAttention(const AttentionList& attention, Writer& out) {
       line.push_back('\n');
       out.print(line);
     }
-    printMore(total, out);
+    printMoreLine(total, kAttentionShown, out);
   }
   out.print("\n");
 }

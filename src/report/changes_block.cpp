@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/device_rules.h"
+#include "report/report_lines.h"
 #include "report/report_sections.h"
 #include "util/format.h"
 #include "util/path_base.h"
@@ -26,14 +27,6 @@ void printFieldChange(const ComparedField& field, const Device& before, const De
   std::string line("       ");
   line.append(field.name()).append(": ");
   line.append(fieldChangeText(field, before, after)).push_back('\n');
-  out.print(line);
-}
-
-void printMore(size_t total, Writer& out) {
-  if (total <= kChangesShown) return;
-  std::string line("     ... and ");
-  appendInt(line, static_cast<int64_t>(total - kChangesShown));
-  line.append(" more\n");
   out.print(line);
 }
 
@@ -61,7 +54,7 @@ void printChanges(const DeviceChanges& changes, std::string_view oldPath, Writer
     for (size_t i = 0; i < devices.size() && i < kChangesShown; ++i) {
       printDeviceLine(*devices[i], out);
     }
-    printMore(devices.size(), out);
+    printMoreLine(devices.size(), kChangesShown, out);
   };
   printGroup("   New devices:\n", changes.added);
   printGroup("   Gone devices:\n", changes.removed);
@@ -74,7 +67,7 @@ void printChanges(const DeviceChanges& changes, std::string_view oldPath, Writer
         printFieldChange(*field, *pair.before, *pair.after, out);
       }
     }
-    printMore(changes.changed.size(), out);
+    printMoreLine(changes.changed.size(), kChangesShown, out);
   }
   out.print("\n");
 }

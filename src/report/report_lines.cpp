@@ -45,4 +45,12 @@ void printShareLine(std::string_view label, int64_t count, std::string_view unit
   out.print(line);
 }
 
+void printMoreLine(size_t total, size_t shown, Writer& out) {
+  if (total <= shown) return;
+  std::string line("     ... and ");
+  appendInt(line, static_cast<int64_t>(total - shown));
+  line.append(" more\n");
+  out.print(line);
+}
+
 }  // namespace scan_report

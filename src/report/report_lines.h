@@ -3,6 +3,7 @@
 // (ending in a line feed) as a single write through `out`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,5 +28,9 @@ void printLabelledBool(std::string_view label, bool value, Writer& out);
 // "<label><count><unit> (<share of total>%)", the share as appendPercent prints it.
 void printShareLine(std::string_view label, int64_t count, std::string_view unit, int64_t total,
                     Writer& out);
+
+// "     ... and <total - shown> more" under a list that shows its first
+// `shown` entries; nothing when it shows them all.
+void printMoreLine(size_t total, size_t shown, Writer& out);
 
 }  // namespace scan_report

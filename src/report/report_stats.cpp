@@ -23,6 +23,25 @@ bool scannedMoreOften(const Device* a, const Device* b) {
   return a->PrimaryIP < b->PrimaryIP;
 }
 
+// The extreme readable time so far, and the PrimaryIP of the device that gave
+// it: `time` replaces it when it is readable and strictly beyond it in the
+// direction `beyond` tells, or at the same instant from a device with a
+// smaller PrimaryIP (so the kept text does not depend on the walk's order).
+struct ExtremeTime {
+  PointInTime time;
+  std::string_view ip;
+
+  template <typename Beyond>
+  void consider(const PointInTime& candidate, std::string_view candidateIP, Beyond beyond) {
+    if (candidate.isZero()) return;
+    if (time.isZero() || beyond(candidate, time) ||
+        (!beyond(time, candidate) && candidateIP < ip)) {
+      time = candidate;
+      ip = candidateIP;
+    }
+  }
+};
+
 TextCounts ownedCounts(const ViewCounts& counts) {
   TextCounts owned;
   owned.reserve(counts.size());
@@ -49,7 +68,9 @@ DeviceCounts countDevices(const DeviceMap& deviceMap) {
   // address order.
   std::vector<const Device*> inMemoryOrder(deviceMap.devices().begin(), deviceMap.devices().end());
   std::sort(inMemoryOrder.begin(), inMemoryOrder.end(), std::less<const Device*>());
-  std::string_view earliestIP, latestIP;
+  ExtremeTime earliest, latest;
+  const auto before = [](const PointInTime& a, const PointInTime& b) { return a.before(b); };
+  const auto after = [](const PointInTime& a, const PointInTime& b) { return a.after(b); };
   walkDevices(inMemoryOrder, [&](const Device& device) {
     ++counts.total;
     const VendorKey vendor = vendorOrUnknown(device);
@@ -61,22 +82,12 @@ DeviceCounts countDevices(const DeviceMap& deviceMap) {
     ++counts.byRange[confidenceRangeIndex(device.ConfidenceScore)];
     keepTop(counts.mostScanned, &device, kTopDevicesKept, scannedMoreOften);
 
-    const PointInTime firstSeen = parseTimestamp(device.FirstSeen);
-    if (!firstSeen.isZero() &&
-        (counts.earliestSeen.isZero() || firstSeen.before(counts.earliestSeen) ||
-         (!counts.earliestSeen.before(firstSeen) && device.PrimaryIP < earliestIP))) {
-      counts.earliestSeen = firstSeen;
-      earliestIP = device.PrimaryIP;
-    }
-    const PointInTime lastSeen = parseTimestamp(device.LastSeen);
-    if (!lastSeen.isZero() &&
-        (counts.latestSeen.isZero() || lastSeen.after(counts.latestSeen) ||
-         (!counts.latestSeen.after(lastSeen) && device.PrimaryIP < latestIP))) {
-      counts.latestSeen = lastSeen;
-      latestIP = device.PrimaryIP;
-    }
+    earliest.consider(parseTimestamp(device.FirstSeen), device.PrimaryIP, before);
+    latest.consider(parseTimestamp(device.LastSeen), device.PrimaryIP, after);
     return true;
   });
+  counts.earliestSeen = earliest.time;
+  counts.latestSeen = latest.time;
   return counts;
 }
 

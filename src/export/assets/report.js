@@ -209,6 +209,17 @@ var ReportTable = (function () {
 
 if (typeof module === "object" && module.exports) module.exports = ReportTable;
 
+// Puts the text of a column header into a button that calls sort() when
+// clicked, so the header is reached and worked by keyboard too.
+function makeSortButton(header, sort) {
+  var button = document.createElement("button");
+  button.type = "button";
+  button.textContent = header.textContent;
+  button.addEventListener("click", sort);
+  header.textContent = "";
+  header.appendChild(button);
+}
+
 // The full lists under the charts: a click on a column header sorts the rows
 // in place, a second click reverses.
 if (typeof document === "object") (function (T) {
@@ -237,13 +248,7 @@ if (typeof document === "object") (function (T) {
       }
     }
     for (var h = 0; h < headers.length; h++) {
-      if (!headers[h].hasAttribute("data-kind")) continue;
-      var button = document.createElement("button");
-      button.type = "button";
-      button.textContent = headers[h].textContent;
-      button.addEventListener("click", sortBy.bind(null, h));
-      headers[h].textContent = "";
-      headers[h].appendChild(button);
+      if (headers[h].hasAttribute("data-kind")) makeSortButton(headers[h], sortBy.bind(null, h));
     }
   }
 })(ReportTable);
@@ -362,12 +367,7 @@ if (typeof document === "object") (function (T) {
     names.push(headers[h].textContent);
     kinds.push(headers[h].getAttribute("data-kind") || "text");
     lists.push(headers[h].hasAttribute("data-list"));
-    var button = document.createElement("button");
-    button.type = "button";
-    button.textContent = headers[h].textContent;
-    button.addEventListener("click", sortBy.bind(null, h));
-    headers[h].textContent = "";
-    headers[h].appendChild(button);
+    makeSortButton(headers[h], sortBy.bind(null, h));
   }
   var pending = 0;
   filterBox.addEventListener("input", function () {
