@@ -26,7 +26,11 @@ constexpr uint32_t kNoRecord = UINT32_MAX;
 // A candidate for the map, with what orders it. A PrimaryIP of at most 16 bytes
 // is all in `high` and `low` (packed big-endian, zero-padded) plus its length,
 // so comparing those is comparing the texts byte-wise without reading them;
-// only longer texts with equal first 16 bytes are compared in full.
+// only longer texts with equal first 16 bytes are compared in full. Measured
+// gain over sorting by the texts themselves: 7.8 M fewer instructions at
+// 20,000 devices (439.9 M against 447.7 M), and about 1.1 s less CPU time at
+// 1,000,000 (median difference of 6 interleaved rounds on a loaded machine;
+// 5.4 s against 6.6 s), since the sort no longer reads a text per comparison.
 // `tail` holds the length (17 for anything longer) in its top byte and below it
 // the candidate's order: of candidates sharing a PrimaryIP the one with the
 // greatest order survives. An unnamed record's order is its file position; a
@@ -122,15 +126,83 @@ struct Group {
   uint32_t key;
 };
 
-// A named record between reading its name and looking the name up.
-struct PendingName {
+// A record's identity name, and its hash when it has one.
+struct IdentityName {
   std::string_view name;
-  uint32_t hash;
+  uint32_t hash = 0;
 };
 
-// How many records ahead the grouping pass starts loading what it will need:
-// far enough to hide a memory access behind the work on the records between.
-constexpr size_t kLookAhead = 8;
+// The records' identity names in file order, for the grouping pass, with what
+// the next records need asked for ahead: on a large file nearly every record,
+// text and name lookup misses the cache. When record r is handed out, record
+// r + kLookAhead's name is already trimmed and hashed and its slot in `index`
+// asked for, record r + 2 * kLookAhead's texts are on their way, and record
+// r + 3 * kLookAhead itself. Asking is only a hint: the names are the same
+// without it. Measured gain: deduplicating 100,000 devices takes about a
+// sixth less CPU time (45 ms against 53 ms, medians of interleaved runs of
+// the micro benchmark), a whole run of 1,000,000 devices about 0.2 s less
+// (median difference of 14 interleaved rounds, which spread by a second on
+// this loaded machine), for 1.1 M more instructions at 20,000 devices.
+class IdentityNamesAhead {
+ public:
+  IdentityNamesAhead(const std::vector<DeviceEntry>& records, const TextIndex& index)
+      : records_(records), index_(index) {
+    for (size_t step = 0; step < 2 * kLookAhead; ++step) advance(step);
+  }
+
+  // The identity name of the next record in file order.
+  IdentityName next() {
+    const IdentityName named = names_[next_ % kLookAhead];
+    advance(next_ + 2 * kLookAhead);
+    ++next_;
+    return named;
+  }
+
+ private:
+  // Far enough to hide a memory access behind the work on the records
+  // between, near enough that what came is still in the cache.
+  static constexpr size_t kLookAhead = 8;
+
+  // One step of the pipeline: the name of record step - kLookAhead, the texts
+  // of record `step`, and record step + kLookAhead.
+  void advance(size_t step) {
+    const size_t count = records_.size();
+    if (step >= kLookAhead && step - kLookAhead < count) {
+      const size_t r = step - kLookAhead;
+      IdentityName& named = names_[r % kLookAhead];
+      named.name = identityName(*records_[r].device);
+      named.hash = named.name.empty() ? 0 : TextIndex::hashOf(named.name);
+      if (!named.name.empty()) index_.prefetch(named.hash);
+    }
+    if (step < count) {
+      const Device& device = *records_[step].device;
+      prefetch(device.SysName.data());
+      prefetch(device.PrimaryIP.data());
+    }
+    if (step + kLookAhead < count) {
+      const Device& device = *records_[step + kLookAhead].device;
+      prefetch(&device.SysName);
+      prefetch(&device.PrimaryIP);
+    }
+  }
+
+  const std::vector<DeviceEntry>& records_;
+  const TextIndex& index_;
+  IdentityName names_[kLookAhead];
+  size_t next_ = 0;
+};
+
+// Asks for the first records of the groups after `g`, and their times, ahead
+// of folding them (part of the gain measured above).
+void prefetchGroupsAfter(const Table<Group>& groups, size_t g,
+                         const std::vector<DeviceEntry>& records) {
+  if (g + 2 < groups.size()) prefetch(&records[groups[g + 2].first].device->LastSeen);
+  if (g + 1 < groups.size()) {
+    const Device& next = *records[groups[g + 1].first].device;
+    prefetch(next.LastSeen.data());
+    prefetch(next.FirstSeen.data());
+  }
+}
 
 }  // namespace
 
@@ -141,64 +213,36 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
   if (recordCount == 0) return map;
 
   // One pass in file order: unnamed records become candidates at once, named
-  // ones are chained to their group. The pass is a short pipeline, since on a
-  // large file nearly every text and every name lookup misses the cache:
-  // record i - 2 * kLookAhead's name is looked up, record i - kLookAhead's
-  // name is trimmed and hashed and its table slot prefetched, record i's
-  // texts are prefetched, and record i + kLookAhead itself.
+  // ones are chained to their group.
   Table<SortKey> keys;
   keys.reserve(recordCount);
   Table<Group> groups;
   Table<uint32_t> nextInGroup;
   TextIndex groupIndex;
   const auto nameOf = [&groups](uint32_t group) { return groups[group].name; };
-  PendingName pending[kLookAhead];
-  for (size_t i = 0; i < recordCount + 2 * kLookAhead; ++i) {
-    // Slot r % kLookAhead is read for record r before it is refilled.
-    if (i >= 2 * kLookAhead) {
-      const size_t r = i - 2 * kLookAhead;
-      const PendingName& named = pending[r % kLookAhead];
-      if (!named.name.empty()) {
-        if (nextInGroup.empty()) {
-          nextInGroup.assign(recordCount, kNoRecord);
-          groups.reserve(recordCount - r);
-          groupIndex.reserve(recordCount - r, nameOf);
-        }
-        const auto record = static_cast<uint32_t>(r);
-        const TextIndex::Lookup found = groupIndex.findOrAdd(named.name, named.hash, nameOf);
-        if (found.added) {
-          groups.push_back({named.name, record, record, 1, static_cast<uint32_t>(keys.size())});
-          keys.push_back(sortKeyOf(*records[r].device, recordCount + found.entry));
-        } else {
-          Group& group = groups[found.entry];
-          nextInGroup[group.last] = record;
-          group.last = record;
-          ++group.size;
-        }
-      }
+  IdentityNamesAhead names(records, groupIndex);
+  for (size_t r = 0; r < recordCount; ++r) {
+    const Device& device = *records[r].device;
+    const auto [name, hash] = names.next();
+    if (name.empty()) {
+      keys.push_back(sortKeyOf(device, r));
+      continue;
     }
-    if (i >= kLookAhead && i - kLookAhead < recordCount) {
-      const size_t r = i - kLookAhead;
-      const Device& device = *records[r].device;
-      const std::string_view name = identityName(device);
-      uint32_t hash = 0;
-      if (name.empty()) {
-        keys.push_back(sortKeyOf(device, r));
-      } else {
-        hash = TextIndex::hashOf(name);
-        groupIndex.prefetch(hash);
-      }
-      pending[r % kLookAhead] = {name, hash};
+    if (nextInGroup.empty()) {
+      nextInGroup.assign(recordCount, kNoRecord);
+      groups.reserve(recordCount - r);
+      groupIndex.reserve(recordCount - r, nameOf);
     }
-    if (i < recordCount) {
-      const Device& device = *records[i].device;
-      prefetch(device.SysName.data());
-      prefetch(device.PrimaryIP.data());
-    }
-    if (i + kLookAhead < recordCount) {
-      const Device& device = *records[i + kLookAhead].device;
-      prefetch(&device.SysName);
-      prefetch(&device.PrimaryIP);
+    const auto record = static_cast<uint32_t>(r);
+    const TextIndex::Lookup found = groupIndex.findOrAdd(name, hash, nameOf);
+    if (found.added) {
+      groups.push_back({name, record, record, 1, static_cast<uint32_t>(keys.size())});
+      keys.push_back(sortKeyOf(device, recordCount + found.entry));
+    } else {
+      Group& group = groups[found.entry];
+      nextInGroup[group.last] = record;
+      group.last = record;
+      ++group.size;
     }
   }
 
@@ -209,20 +253,15 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database) {
   if (mergedGroups > 0) {
     map.merged_ = std::make_unique<MergeStorage>();
     // About what a merged record takes with its lists; asking for the memory
-    // in one go keeps it in few blocks.
+    // in one go keeps it in few blocks: 240 fewer minor faults at 1,000,000
+    // devices (3,874 against 4,114), at no cost in instructions.
     constexpr size_t kBytesPerMergedRecord = 1024;
     map.merged_->arena.expect(mergedGroups * kBytesPerMergedRecord);
   }
   DeviceAccumulator accumulator;
   for (size_t g = 0; g < groups.size(); ++g) {
+    prefetchGroupsAfter(groups, g, records);
     const Group& group = groups[g];
-    // The first records of the next groups, then their times, ahead of use.
-    if (g + 2 < groups.size()) prefetch(&records[groups[g + 2].first].device->LastSeen);
-    if (g + 1 < groups.size()) {
-      const Device& next = *records[groups[g + 1].first].device;
-      prefetch(next.LastSeen.data());
-      prefetch(next.FirstSeen.data());
-    }
     if (group.size == 1) continue;
     const Device& first = *records[group.first].device;
     accumulator.start(first);

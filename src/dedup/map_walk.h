@@ -7,6 +7,11 @@
 // lists. walkDevices asks for each of these a few devices before the device is
 // visited, so the misses overlap with the work on the devices in between.
 // Asking is only a hint: it never changes what the walk visits or reads.
+// Measured gain: writing the CSV rows of 100,000 devices takes about half the
+// CPU time (72 ms against 138 ms, medians of interleaved runs of the micro
+// benchmark), counting the report's figures 38 ms against 44 ms, and a whole
+// run of 1,000,000 devices about 0.4 s less (medians of 14 interleaved runs
+// on a loaded machine), for 0.33 M more instructions at 20,000 devices.
 #pragma once
 
 #include <cstddef>

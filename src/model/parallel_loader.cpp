@@ -75,7 +75,7 @@ struct Part {
 
 void parsePart(const PositionalRead& read, std::vector<Segment> segments, Part& part) {
   SegmentSource source(read, std::move(segments));
-  part.arena.expect(source.sizeHint() / 2);
+  part.arena.expect(source.sizeHint() / 2);  // as the one-thread loader does, for its gain
   Result<DeviceDatabase> parsed = readDatabase(source, part.arena, &part.notes);
   if (parsed.ok()) part.database = std::move(parsed.value());
 }

@@ -78,12 +78,6 @@ size_t renderedNumberLength(double number) {
   if (std::isnan(number)) return 3;  // "NaN"
   if (std::isinf(number)) return 4;  // "+Inf" / "-Inf"
   const size_t sign = std::signbit(number) ? 1 : 0;
-  // Whole numbers below a million print as their plain digits; they are the
-  // common case in SNMP data and need no digit search.
-  const double magnitude = std::fabs(number);
-  if (magnitude < 1e6 && magnitude == std::trunc(magnitude)) {
-    return sign + decimalDigitCount(static_cast<unsigned>(magnitude));
-  }
   const ShortestDecimal decimal = shortestDecimal(number);
   return renderedLength(sign, static_cast<size_t>(decimal.digitCount), decimal.exponent);
 }
