@@ -75,7 +75,7 @@ bool JsonCursor::readDecodedString(const char* q, std::string_view& out) {
   scratch_.assign(p_ + 1, q);
   for (;;) {
     const char* run = q;
-    q = findStringSpecial<true>(q, end_);
+    q = findStringSpecialPadded<true>(q);
     scratch_.append(run, q);
     if (q == end_) {
       if (more(q)) continue;
@@ -172,7 +172,7 @@ bool JsonCursor::decodeEscape(const char*& q) {
 bool JsonCursor::skipString() {
   const char* q = p_ + 1;
   for (;;) {
-    q = findStringSpecial<false>(q, end_);
+    q = findStringSpecialPadded<false>(q);
     if (q == end_) {
       if (more(q)) continue;
       return failUnterminatedString();
@@ -275,7 +275,8 @@ bool JsonCursor::failInvalidLiteral(std::string_view word) {
 JsonCursor::JsonCursor(ByteSource& source, Arena& arena)
     : source_(source),
       arena_(arena),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      // Zeroed, so that the scans never load bytes that were never written.
+      buffer_(std::make_unique<char[]>(kBufferSize + kStringScanPadding)),
       capacity_(kBufferSize),
       p_(buffer_.get()),
       end_(buffer_.get()) {}
@@ -305,7 +306,7 @@ bool JsonCursor::more(const char*& q) {
   if (kept > capacity_ / 2) {
     // A token longer than half the buffer: grow, so that reading it whole
     // costs time in proportion to its length.
-    auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    auto larger = std::make_unique<char[]>(capacity_ * 2 + kStringScanPadding);
     std::memcpy(larger.get(), p_, kept);
     buffer_ = std::move(larger);
     capacity_ *= 2;
@@ -317,11 +318,12 @@ bool JsonCursor::more(const char*& q) {
   end_ = base + kept;
   q = p_ + at;
   const size_t got = source_.read(base + kept, capacity_ - kept);
+  end_ += got;
+  base[kept + got] = '\0';
   if (got == 0) {
     ended_ = true;
     return false;
   }
-  end_ += got;
   return true;
 }
 
