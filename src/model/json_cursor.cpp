@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/line_ends.h"
+
 namespace scan_report {
 namespace {
 
@@ -40,22 +42,6 @@ std::string describeByte(unsigned char c) {
     std::snprintf(text, sizeof text, "byte 0x%02X", c);
   }
   return text;
-}
-
-// The line ends in [p, end). Every byte of the file passes through here, so the
-// count is written as the compiler turns into vector compares and adds: sums
-// of at most 65,535 flags in 16 bits. Counting eight bytes at a time in a
-// word took four times as many instructions, about 6% of a run.
-uint64_t countLineEnds(const char* p, const char* end) {
-  uint64_t count = 0;
-  while (p != end) {
-    const size_t block = std::min(static_cast<size_t>(end - p), size_t{UINT16_MAX});
-    uint16_t sum = 0;
-    for (size_t i = 0; i < block; ++i) sum = static_cast<uint16_t>(sum + (p[i] == '\n'));
-    count += sum;
-    p += block;
-  }
-  return count;
 }
 
 // A null sink: walking with it only checks the value.
