@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/line_ends.h"
+
 namespace scan_report {
 namespace {
 
@@ -42,22 +44,6 @@ std::string describeByte(unsigned char c) {
   return text;
 }
 
-// The line ends in [p, end). Every byte of the file passes through here, so the
-// count is written as the compiler turns into vector compares and adds: sums
-// of at most 65,535 flags in 16 bits. Counting eight bytes at a time in a
-// word took four times as many instructions, about 6% of a run.
-uint64_t countLineEnds(const char* p, const char* end) {
-  uint64_t count = 0;
-  while (p != end) {
-    const size_t block = std::min(static_cast<size_t>(end - p), size_t{UINT16_MAX});
-    uint16_t sum = 0;
-    for (size_t i = 0; i < block; ++i) sum = static_cast<uint16_t>(sum + (p[i] == '\n'));
-    count += sum;
-    p += block;
-  }
-  return count;
-}
-
 // A null sink: walking with it only checks the value.
 struct SkipSink {
   bool openObject() { return true; }
@@ -75,7 +61,7 @@ bool JsonCursor::readDecodedString(const char* q, std::string_view& out) {
   scratch_.assign(p_ + 1, q);
   for (;;) {
     const char* run = q;
-    q = findStringSpecial<true>(q, end_);
+    q = findStringSpecialPadded<true>(q);
     scratch_.append(run, q);
     if (q == end_) {
       if (more(q)) continue;
@@ -172,7 +158,7 @@ bool JsonCursor::decodeEscape(const char*& q) {
 bool JsonCursor::skipString() {
   const char* q = p_ + 1;
   for (;;) {
-    q = findStringSpecial<false>(q, end_);
+    q = findStringSpecialPadded<false>(q);
     if (q == end_) {
       if (more(q)) continue;
       return failUnterminatedString();
@@ -275,7 +261,8 @@ bool JsonCursor::failInvalidLiteral(std::string_view word) {
 JsonCursor::JsonCursor(ByteSource& source, Arena& arena)
     : source_(source),
       arena_(arena),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      // Zeroed, so that the scans never load bytes that were never written.
+      buffer_(std::make_unique<char[]>(kBufferSize + kStringScanPadding)),
       capacity_(kBufferSize),
       p_(buffer_.get()),
       end_(buffer_.get()) {}
@@ -305,7 +292,7 @@ bool JsonCursor::more(const char*& q) {
   if (kept > capacity_ / 2) {
     // A token longer than half the buffer: grow, so that reading it whole
     // costs time in proportion to its length.
-    auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    auto larger = std::make_unique<char[]>(capacity_ * 2 + kStringScanPadding);
     std::memcpy(larger.get(), p_, kept);
     buffer_ = std::move(larger);
     capacity_ *= 2;
@@ -317,11 +304,12 @@ bool JsonCursor::more(const char*& q) {
   end_ = base + kept;
   q = p_ + at;
   const size_t got = source_.read(base + kept, capacity_ - kept);
+  end_ += got;
+  base[kept + got] = '\0';
   if (got == 0) {
     ended_ = true;
     return false;
   }
-  end_ += got;
   return true;
 }
 

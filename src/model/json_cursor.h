@@ -34,8 +34,8 @@
 
 #include "model/byte_source.h"
 #include "model/json_number.h"
+#include "model/json_string_scan.h"
 #include "util/arena.h"
-#include "util/byte_words.h"
 #include "util/utf8.h"
 
 namespace scan_report {
@@ -44,26 +44,6 @@ inline constexpr int kMaxDepth = 10000;
 
 // The three literal values of JSON.
 enum class JsonLiteral : uint8_t { kNull, kFalse, kTrue };
-
-// The first byte at or after `p` that ends a plain run inside a string: '"',
-// '\\', a control character, or (when kStopAtNonAscii) a byte >= 0x80; `end`
-// when there is none. Looks at eight bytes per step.
-template <bool kStopAtNonAscii>
-inline const char* findStringSpecial(const char* p, const char* end) {
-  using namespace byte_words;
-  while (end - p >= 8) {
-    const uint64_t word = load(p);
-    uint64_t hits = equalTo(word, '"') | equalTo(word, '\\') | below(word, 0x20);
-    if constexpr (kStopAtNonAscii) hits |= nonAscii(word);
-    if (hits != 0) return p + firstFlagged(hits);
-    p += 8;
-  }
-  for (; p != end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\' || c < 0x20 || (kStopAtNonAscii && c >= 0x80)) break;
-  }
-  return p;
-}
 
 class JsonCursor {
  public:
@@ -85,6 +65,10 @@ class JsonCursor {
   void advance() { ++p_; }
 
   void skipWhitespace() {
+    // Most tokens follow the one before with no white space between: one
+    // test sees that (the byte at the end of the input is a NUL). -12 M
+    // instructions at 20,000 devices.
+    if (static_cast<unsigned char>(*p_) > ' ') return;
     for (;;) {
       if (p_ == end_ && !more(p_)) return;
       const char c = *p_;
@@ -101,7 +85,7 @@ class JsonCursor {
   bool readString(std::string_view& out) {
     const char* q = p_ + 1;
     for (;;) {
-      q = findStringSpecial<true>(q, end_);
+      q = findStringSpecialPadded<true>(q);
       if (q == end_) {
         if (more(q)) continue;
         return failUnterminatedString();
@@ -213,6 +197,9 @@ class JsonCursor {
 
   ByteSource& source_;
   Arena& arena_;
+  // The input's bytes from buffer_[0] to end_, then a NUL byte, which stops
+  // the string scans and the white-space test at the end of what is read;
+  // kStringScanPadding bytes past capacity_ are there for the scans to load.
   std::unique_ptr<char[]> buffer_;
   size_t capacity_;
   bool ended_ = false;  // the source has nothing more
