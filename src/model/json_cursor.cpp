@@ -155,10 +155,33 @@ bool JsonCursor::decodeEscape(const char*& q) {
   return true;
 }
 
-bool JsonCursor::skipString() {
-  const char* q = p_ + 1;
-  for (;;) {
-    q = findStringSpecialPadded<false>(q);
+bool JsonCursor::readStringFrom(const char* q) {
+  for (;; q = findStringSpecialPadded<true>(q)) {
+    if (q == end_) {
+      if (more(q)) continue;
+      return failUnterminatedString();
+    }
+    const auto c = static_cast<unsigned char>(*q);
+    if (c == '"') {
+      slowString_ = std::string_view(p_ + 1, static_cast<size_t>(q - p_ - 1));
+      p_ = q + 1;
+      return true;
+    }
+    if (c >= 0x80) {
+      ensure(q, utf8::kMaxSequenceLength);
+      const size_t length = utf8::validSequenceLength(reinterpret_cast<const unsigned char*>(q),
+                                                      reinterpret_cast<const unsigned char*>(end_));
+      if (length != 0) {
+        q += length;
+        continue;
+      }
+    }
+    return readDecodedString(q, slowString_);
+  }
+}
+
+bool JsonCursor::skipStringFrom(const char* q) {
+  for (;; q = findStringSpecialPadded<false>(q)) {
     if (q == end_) {
       if (more(q)) continue;
       return failUnterminatedString();
@@ -313,7 +336,7 @@ bool JsonCursor::more(const char*& q) {
   return true;
 }
 
-bool JsonCursor::readNumber(NumberLiteral& out) {
+bool JsonCursor::readNumberOnward(NumberLiteral& out) {
   for (;;) {
     const char* q = p_;
     const bool ok = scanNumber(q, end_, out);
