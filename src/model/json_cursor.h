@@ -93,7 +93,7 @@ class JsonCursor {
       p_ = q + 1;
       return true;
     }
-    if (!readStringFrom(q)) return false;
+    if (!finishString<true>(q)) return false;
     out = slowString_;
     return true;
   }
@@ -129,7 +129,7 @@ class JsonCursor {
       p_ = q + 1;
       return true;
     }
-    return skipStringFrom(q);
+    return finishString<false>(q);
   }
 
   // Reads the number at the cursor (at '-' or a digit).
@@ -188,11 +188,11 @@ class JsonCursor {
  private:
   template <typename Sink>
   bool readMemberKey(Sink& sink);
-  // readString and skipString from the special byte at `q` on; the string
-  // read goes to slowString_, where the caller's view would make the caller
-  // keep its locals in memory (-3.5 M instructions at 20,000 devices).
-  bool readStringFrom(const char* q);
-  bool skipStringFrom(const char* q);
+  // readString (kKeep) and skipString from the special byte at `q` on; the
+  // string read goes to slowString_, where the caller's view would make the
+  // caller keep its locals in memory (-3.5 M instructions at 20,000 devices).
+  template <bool kKeep>
+  bool finishString(const char* q);
   bool readDecodedString(const char* q, std::string_view& out);
   bool readNumberOnward(NumberLiteral& out);
   bool decodeEscape(const char*& q);
@@ -284,23 +284,12 @@ bool JsonCursor::walkValue(int depth, Sink& sink) {
       case 'n':
         if (!readLiteral("null") || !sink.literal(JsonLiteral::kNull)) return false;
         break;
-      case '-':
-      case '0':
-      case '1':
-      case '2':
-      case '3':
-      case '4':
-      case '5':
-      case '6':
-      case '7':
-      case '8':
-      case '9': {
+      default: {
+        if (!startsNumber(c)) return failUnexpected("a value");
         NumberLiteral number;
         if (!readNumber(number) || !sink.number(number)) return false;
         break;
       }
-      default:
-        return failUnexpected("a value");
     }
     // A value is complete: close the containers that end here, then go on
     // with the next element or member.
