@@ -155,36 +155,53 @@ bool JsonCursor::decodeEscape(const char*& q) {
   return true;
 }
 
-bool JsonCursor::skipString() {
-  const char* q = p_ + 1;
-  for (;;) {
-    q = findStringSpecialPadded<false>(q);
+template <bool kKeep>
+bool JsonCursor::finishString(const char* q) {
+  for (;; q = findStringSpecialPadded<kKeep>(q)) {
     if (q == end_) {
       if (more(q)) continue;
       return failUnterminatedString();
     }
     const auto c = static_cast<unsigned char>(*q);
     if (c == '"') {
+      if constexpr (kKeep) slowString_ = std::string_view(p_ + 1, static_cast<size_t>(q - p_ - 1));
       p_ = q + 1;
       return true;
     }
-    if (c < 0x20) return fail(q, "control character " + describeByte(c) + " in a string");
-    // A backslash: check the escape.
-    ensure(q, 6);
-    if (end_ - q < 2) return failUnterminatedString();
-    const char e = q[1];
-    if (e == 'u') {
-      char32_t unit = 0;
-      if (!readHex4(q + 2, end_, unit)) return fail(q, "invalid \\u escape in a string");
-      q += 6;
-    } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' ||
-               e == 't') {
-      q += 2;
+    if constexpr (kKeep) {
+      if (c >= 0x80) {
+        ensure(q, utf8::kMaxSequenceLength);
+        const size_t length =
+            utf8::validSequenceLength(reinterpret_cast<const unsigned char*>(q),
+                                      reinterpret_cast<const unsigned char*>(end_));
+        if (length != 0) {
+          q += length;
+          continue;
+        }
+      }
+      return readDecodedString(q, slowString_);
     } else {
-      return fail(q, "invalid escape in a string");
+      if (c < 0x20) return fail(q, "control character " + describeByte(c) + " in a string");
+      // A backslash: check the escape.
+      ensure(q, 6);
+      if (end_ - q < 2) return failUnterminatedString();
+      const char e = q[1];
+      if (e == 'u') {
+        char32_t unit = 0;
+        if (!readHex4(q + 2, end_, unit)) return fail(q, "invalid \\u escape in a string");
+        q += 6;
+      } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' ||
+                 e == 'r' || e == 't') {
+        q += 2;
+      } else {
+        return fail(q, "invalid escape in a string");
+      }
     }
   }
 }
+
+template bool JsonCursor::finishString<true>(const char* q);
+template bool JsonCursor::finishString<false>(const char* q);
 
 bool JsonCursor::skipValue(int depth) {
   SkipSink sink;
@@ -225,20 +242,8 @@ std::string JsonCursor::describeNext() {
       return "a boolean";
     case 'n':
       return "null";
-    case '-':
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-      return "a number";
     default:
-      return describeByte(peek());
+      return startsNumber(peek()) ? "a number" : describeByte(peek());
   }
 }
 
@@ -313,7 +318,7 @@ bool JsonCursor::more(const char*& q) {
   return true;
 }
 
-bool JsonCursor::readNumber(NumberLiteral& out) {
+bool JsonCursor::readNumberOnward(NumberLiteral& out) {
   for (;;) {
     const char* q = p_;
     const bool ok = scanNumber(q, end_, out);

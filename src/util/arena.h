@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "util/byte_words.h"
 #include "util/system_memory.h"
 
 namespace scan_report {
@@ -62,7 +63,7 @@ class Arena {
     const size_t n = text.size();
     if (n == 0) return {};
     char* p = static_cast<char*>(allocate(n, 1));
-    copySmall(p, text.data(), n);
+    byte_words::copy(p, text.data(), n);
     return {p, n};
   }
 
@@ -95,28 +96,6 @@ class Arena {
     }
   };
   using Block = std::unique_ptr<char[], BlockDeleter>;
-
-  // Most texts of a file are short: up to 16 bytes they are copied in two
-  // overlapping moves from each end, where the library call cost more (-2 M
-  // instructions at 20,000 devices, one thread).
-  static void copySmall(char* to, const char* from, size_t n) {
-    const auto move = [to, from]<typename Word>(size_t at, Word) {
-      Word word;
-      std::memcpy(&word, from + at, sizeof word);
-      std::memcpy(to + at, &word, sizeof word);
-    };
-    if (n > 16) {
-      std::memcpy(to, from, n);
-    } else if (n >= 8) {
-      move(0, uint64_t{});
-      move(n - 8, uint64_t{});
-    } else if (n >= 4) {
-      move(0, uint32_t{});
-      move(n - 4, uint32_t{});
-    } else {
-      for (size_t i = 0; i < n; ++i) to[i] = from[i];
-    }
-  }
 
   // Out of line, so that allocate() stays small enough to be inlined: a run
   // at 20,000 devices took 10 M instructions fewer (373.9 M to 363.9 M).
