@@ -27,8 +27,8 @@ constexpr uint32_t kNoRecord = UINT32_MAX;
 // is all in `high` and `low` (packed big-endian, zero-padded) plus its length,
 // so comparing those is comparing the texts byte-wise without reading them;
 // only longer texts with equal first 16 bytes are compared in full. Measured
-// gain over sorting by the texts themselves: 7.8 M fewer instructions at
-// 20,000 devices (439.9 M against 447.7 M), and about 1.1 s less CPU time at
+// gain over sorting by the texts themselves: 7.7 M fewer instructions at
+// 20,000 devices (349.0 M against 356.7 M), and about 1.1 s less CPU time at
 // 1,000,000 (median difference of 6 interleaved rounds on a loaded machine;
 // 5.4 s against 6.6 s), since the sort no longer reads a text per comparison.
 // `tail` holds the length (17 for anything longer) in its top byte and below it

@@ -7,8 +7,9 @@
 // Keys are found through a HashIndex (util/hash_index.h), whose contract this
 // shares: a map of n entries costs about n lookups whatever the keys, and keys
 // whose hashes meet stay apart. `KeyHash` exists so tests can make every hash
-// meet. The index slot of a key is fetched into the cache while its value is
-// read.
+// meet. (Asking for a key's index slot while its value is read measured no
+// gain in CPU time at 100,000 or 1,000,000 devices, for 0.5 M more
+// instructions at 20,000, and went.)
 #pragma once
 
 #include <cstddef>
@@ -39,10 +40,6 @@ class MapCollector {
   // until the next call. Requires !full(), and settleLast() before the next
   // append.
   Entry& append(std::string_view key) {
-    if (index_.hashing()) {
-      pendingHash_ = index_.hashOf(key);
-      index_.prefetch(pendingHash_);
-    }
     Entry& entry = entries_.emplace_back();
     entry.*kKey = key;
     return entry;
@@ -50,10 +47,9 @@ class MapCollector {
 
   // Settles the entry appended last: if its key came before, moves its value
   // into the earlier entry and drops it. Returns whether the key was new.
-  // (While the index compares one by one, it ignores the hash given.)
   bool settleLast() {
     const auto keyOf = [this](uint32_t entry) { return entries_[entry].*kKey; };
-    const auto found = index_.findOrAdd(entries_.back().*kKey, pendingHash_, keyOf);
+    const auto found = index_.findOrAdd(entries_.back().*kKey, keyOf);
     if (found.added) return true;
     Entry& first = entries_[found.entry];
     const std::string_view firstKey = first.*kKey;
@@ -68,7 +64,6 @@ class MapCollector {
  private:
   std::vector<Entry> entries_;
   HashIndex<KeyHash> index_;
-  uint32_t pendingHash_ = 0;
 };
 
 }  // namespace scan_report
