@@ -1,31 +1,18 @@
 #include "export/csv_writer.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <utility>
 
+#include "export/csv_quote_scan.h"
 #include "util/text.h"
 
 namespace scan_report {
 namespace {
 
-// The bytes that force quotes wherever they stand in a field. Fields are
-// short, and a lookup a byte measured faster than testing eight at a time.
-constexpr unsigned char kQuoteForcingBytes[] = {',', '"', '\r', '\n'};
-
-constexpr std::array<bool, 256> kForcesQuotes = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char byte : kQuoteForcingBytes) table[byte] = true;
-  return table;
-}();
-
 bool holdsByteThatForcesQuotes(std::string_view field) {
-  for (const char c : field) {
-    if (kForcesQuotes[static_cast<unsigned char>(c)]) return true;
-  }
-  return false;
+  return holdsQuoteForcingByte(field.data(), field.size());
 }
 
 bool beginsWithWhiteSpace(std::string_view field) {

@@ -1,5 +1,6 @@
 #include "export/html_attention.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -34,6 +35,20 @@ void appendSighting(std::string& out, const Device& device, const FactsRule& rul
   scratch.clear();
   appendLastSeenText(scratch, device, rule);
   appendHtmlText(out, scratch);
+}
+
+// "<N> more, not listed here: the JSON export (--json) lists every one under
+// attention.<key>."
+void appendMore(std::string& out, const AttentionKindInfo& info, size_t more) {
+  out.append("<p class=\"more\" data-more=\"");
+  appendInt(out, static_cast<int64_t>(more));
+  out.append("\">");
+  appendInt(out, static_cast<int64_t>(more));
+  out.append(
+      " more, not listed here: the JSON export (<code>--json</code>) lists every one "
+      "under <code>attention.");
+  out.append(info.key);
+  out.append("</code>.</p>\n");
 }
 
 }  // namespace
@@ -77,8 +92,10 @@ void appendAttentionSection(std::string& out, const AttentionList& attention,
     out.append(": ");
     appendInt(out, static_cast<int64_t>(total));
     out.append("</summary>\n<ul class=\"attention-list\">\n");
+    const size_t shown = std::min(total, kAttentionOnPage);
     if (info.kind == AttentionKind::kCollision) {
-      for (const AddressCollision& collision : attention.collisions) {
+      for (size_t i = 0; i < shown; ++i) {
+        const AddressCollision& collision = attention.collisions[i];
         appendDeviceStart(out, *collision.hidden);
         out.append(" &middot; ");
         appendSighting(out, *collision.hidden, attention.rule, scratch);
@@ -89,16 +106,19 @@ void appendAttentionSection(std::string& out, const AttentionList& attention,
         out.append("</li>\n");
       }
     } else {
-      for (const Device* device : attention.of(info.kind)) {
-        appendDeviceStart(out, *device);
+      const std::vector<const Device*>& devices = attention.of(info.kind);
+      for (size_t i = 0; i < shown; ++i) {
+        appendDeviceStart(out, *devices[i]);
         out.append(" &middot; ");
-        appendHtmlText(out, vendorOrUnknown(*device).name);
+        appendHtmlText(out, vendorOrUnknown(*devices[i]).name);
         out.append(" &middot; ");
-        appendSighting(out, *device, attention.rule, scratch);
+        appendSighting(out, *devices[i], attention.rule, scratch);
         out.append("</li>\n");
       }
     }
-    out.append("</ul>\n</details>\n");
+    out.append("</ul>\n");
+    if (total > shown) appendMore(out, info, total - shown);
+    out.append("</details>\n");
   }
   out.append("</section>\n");
 }

@@ -10,10 +10,11 @@
 // Its figures come from the computations the console report prints from
 // (GenerateStats and the network analysis), so both show the same numbers
 // for the same run. The page reads from the top: the header with a table of
-// contents; with a comparison, the changes' four counts; the summary cards;
-// the vendor, device type, subnet and confidence charts (a ranked chart draws
-// its first 20 entries in the console's order and one "N more" line, and
-// lists every entry in a sortable table behind a disclosure); the device
+// contents; what needs attention (html_attention.h: every kind's count and
+// first 20 devices); with a comparison, the changes' four counts; the
+// summary cards; the vendor, device type, subnet and confidence charts (a
+// ranked chart draws its first 20 entries in the console's order and one "N
+// more" line, and lists every entry in a sortable table behind a disclosure); the device
 // table; then the network analysis (timeline, infrastructure, estimates), the
 // most scanned devices, the configuration, the database overview and, with a
 // comparison, every new, gone and changed device (no cut, unlike the

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/byte_words.h"
+
 namespace scan_report {
 namespace {
 
@@ -28,20 +30,24 @@ constexpr std::array<unsigned char, 256> kByteClass = [] {
   return table;
 }();
 
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kHighBits = 0x8080808080808080u;
-
-// Nonzero exactly when one of the eight bytes of `word` is below `limit`
-// (at most 0x80).
-constexpr uint64_t byteBelow(uint64_t word, uint64_t limit) {
-  return (word - kOnes * limit) & ~word & kHighBits;
-}
+// The letter of the two-character escape of each byte that has one, else 0.
+constexpr std::array<char, 0x60> kShortEscapes = [] {
+  std::array<char, 0x60> table{};
+  table['"'] = '"';
+  table['\\'] = '\\';
+  table['\n'] = 'n';
+  table['\t'] = 't';
+  table['\r'] = 'r';
+  table['\b'] = 'b';
+  table['\f'] = 'f';
+  return table;
+}();
 
 // Whether none of the eight bytes of `word` needs escaping in a document, so
 // long runs of plain text are passed over a word at a time.
 constexpr bool plainInDocument(uint64_t word) {
-  return (byteBelow(word, 0x20) | byteBelow(word ^ (kOnes * '"'), 1) |
-          byteBelow(word ^ (kOnes * '\\'), 1)) == 0;
+  using namespace byte_words;
+  return (below(word, 0x20) | equalTo(word, '"') | equalTo(word, '\\')) == 0;
 }
 
 }  // namespace
@@ -75,30 +81,11 @@ void appendJsonString(std::string& out, std::string_view text, JsonContext conte
     }
     out.append(text, plainFrom, i - plainFrom);
     plainFrom = i + 1;
-    switch (byte) {
-      case '"':
-        out.append("\\\"");
-        break;
-      case '\\':
-        out.append("\\\\");
-        break;
-      case '\n':
-        out.append("\\n");
-        break;
-      case '\t':
-        out.append("\\t");
-        break;
-      case '\r':
-        out.append("\\r");
-        break;
-      case '\b':
-        out.append("\\b");
-        break;
-      case '\f':
-        out.append("\\f");
-        break;
-      default:
-        appendUnicodeEscape(out, byte);
+    if (byte < kShortEscapes.size() && kShortEscapes[byte] != 0) {
+      const char escape[] = {'\\', kShortEscapes[byte]};
+      out.append(escape, sizeof escape);
+    } else {
+      appendUnicodeEscape(out, byte);
     }
   }
   out.append(text, plainFrom, text.size() - plainFrom);

@@ -49,8 +49,6 @@ bool startsValue(unsigned char c) {
   }
 }
 
-bool startsNumber(unsigned char c) { return c == '-' || (c >= '0' && c <= '9'); }
-
 std::string literalText(const NumberLiteral& literal) {
   constexpr size_t kShown = 40;
   const auto length = static_cast<size_t>(literal.end - literal.begin);
@@ -118,6 +116,10 @@ class DatabaseReader {
   bool readCountMap(size_t map, std::string_view key);
 
  private:
+  // Reads the object or array at the cursor, whose closing bracket is
+  // `kClose`, calling `onItem` at each element, or with each member's name.
+  template <char kClose, typename OnItem>
+  bool readContainer(OnItem&& onItem);
   template <typename OnMember>
   bool readObject(OnMember&& onMember);
   template <typename OnElement>
@@ -302,54 +304,43 @@ bool DatabaseReader::read(DeviceDatabase& out) {
   return true;
 }
 
-template <typename OnMember>
-bool DatabaseReader::readObject(OnMember&& onMember) {
-  cursor_.advance();  // '{'
+template <char kClose, typename OnItem>
+bool DatabaseReader::readContainer(OnItem&& onItem) {
+  cursor_.advance();  // '{' or '['
   cursor_.skipWhitespace();
-  if (cursor_.peek() == '}') {
+  if (cursor_.peek() == kClose) {
     cursor_.advance();
     return true;
   }
   for (;;) {
-    std::string_view key;
-    if (!cursor_.readMemberName(key)) return false;
-    if (!onMember(key)) return false;
+    if constexpr (kClose == '}') {
+      std::string_view key;
+      if (!cursor_.readMemberName(key) || !onItem(key)) return false;
+    } else {
+      if (!onItem()) return false;
+    }
     cursor_.skipWhitespace();
     const unsigned char c = cursor_.peek();
     if (c == ',') {
       cursor_.advance();
       cursor_.skipWhitespace();
-    } else if (c == '}') {
+    } else if (c == kClose) {
       cursor_.advance();
       return true;
     } else {
-      return cursor_.failUnexpected("',' or '}'");
+      return cursor_.failUnexpected(kClose == '}' ? "',' or '}'" : "',' or ']'");
     }
   }
 }
 
+template <typename OnMember>
+bool DatabaseReader::readObject(OnMember&& onMember) {
+  return readContainer<'}'>(onMember);
+}
+
 template <typename OnElement>
 bool DatabaseReader::readArray(OnElement&& onElement) {
-  cursor_.advance();  // '['
-  cursor_.skipWhitespace();
-  if (cursor_.peek() == ']') {
-    cursor_.advance();
-    return true;
-  }
-  for (;;) {
-    if (!onElement()) return false;
-    cursor_.skipWhitespace();
-    const unsigned char c = cursor_.peek();
-    if (c == ',') {
-      cursor_.advance();
-      cursor_.skipWhitespace();
-    } else if (c == ']') {
-      cursor_.advance();
-      return true;
-    } else {
-      return cursor_.failUnexpected("',' or ']'");
-    }
-  }
+  return readContainer<']'>(onElement);
 }
 
 bool DatabaseReader::failKind(std::string_view name, std::string_view expected) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/line_ends.h"
+
 namespace scan_report {
 namespace {
 
@@ -42,22 +44,6 @@ std::string describeByte(unsigned char c) {
   return text;
 }
 
-// The line ends in [p, end). Every byte of the file passes through here, so the
-// count is written as the compiler turns into vector compares and adds: sums
-// of at most 65,535 flags in 16 bits. Counting eight bytes at a time in a
-// word took four times as many instructions, about 6% of a run.
-uint64_t countLineEnds(const char* p, const char* end) {
-  uint64_t count = 0;
-  while (p != end) {
-    const size_t block = std::min(static_cast<size_t>(end - p), size_t{UINT16_MAX});
-    uint16_t sum = 0;
-    for (size_t i = 0; i < block; ++i) sum = static_cast<uint16_t>(sum + (p[i] == '\n'));
-    count += sum;
-    p += block;
-  }
-  return count;
-}
-
 // A null sink: walking with it only checks the value.
 struct SkipSink {
   bool openObject() { return true; }
@@ -75,7 +61,7 @@ bool JsonCursor::readDecodedString(const char* q, std::string_view& out) {
   scratch_.assign(p_ + 1, q);
   for (;;) {
     const char* run = q;
-    q = findStringSpecial<true>(q, end_);
+    q = findStringSpecialPadded<true>(q);
     scratch_.append(run, q);
     if (q == end_) {
       if (more(q)) continue;
@@ -169,36 +155,53 @@ bool JsonCursor::decodeEscape(const char*& q) {
   return true;
 }
 
-bool JsonCursor::skipString() {
-  const char* q = p_ + 1;
-  for (;;) {
-    q = findStringSpecial<false>(q, end_);
+template <bool kKeep>
+bool JsonCursor::finishString(const char* q) {
+  for (;; q = findStringSpecialPadded<kKeep>(q)) {
     if (q == end_) {
       if (more(q)) continue;
       return failUnterminatedString();
     }
     const auto c = static_cast<unsigned char>(*q);
     if (c == '"') {
+      if constexpr (kKeep) slowString_ = std::string_view(p_ + 1, static_cast<size_t>(q - p_ - 1));
       p_ = q + 1;
       return true;
     }
-    if (c < 0x20) return fail(q, "control character " + describeByte(c) + " in a string");
-    // A backslash: check the escape.
-    ensure(q, 6);
-    if (end_ - q < 2) return failUnterminatedString();
-    const char e = q[1];
-    if (e == 'u') {
-      char32_t unit = 0;
-      if (!readHex4(q + 2, end_, unit)) return fail(q, "invalid \\u escape in a string");
-      q += 6;
-    } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' ||
-               e == 't') {
-      q += 2;
+    if constexpr (kKeep) {
+      if (c >= 0x80) {
+        ensure(q, utf8::kMaxSequenceLength);
+        const size_t length =
+            utf8::validSequenceLength(reinterpret_cast<const unsigned char*>(q),
+                                      reinterpret_cast<const unsigned char*>(end_));
+        if (length != 0) {
+          q += length;
+          continue;
+        }
+      }
+      return readDecodedString(q, slowString_);
     } else {
-      return fail(q, "invalid escape in a string");
+      if (c < 0x20) return fail(q, "control character " + describeByte(c) + " in a string");
+      // A backslash: check the escape.
+      ensure(q, 6);
+      if (end_ - q < 2) return failUnterminatedString();
+      const char e = q[1];
+      if (e == 'u') {
+        char32_t unit = 0;
+        if (!readHex4(q + 2, end_, unit)) return fail(q, "invalid \\u escape in a string");
+        q += 6;
+      } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' ||
+                 e == 'r' || e == 't') {
+        q += 2;
+      } else {
+        return fail(q, "invalid escape in a string");
+      }
     }
   }
 }
+
+template bool JsonCursor::finishString<true>(const char* q);
+template bool JsonCursor::finishString<false>(const char* q);
 
 bool JsonCursor::skipValue(int depth) {
   SkipSink sink;
@@ -239,20 +242,8 @@ std::string JsonCursor::describeNext() {
       return "a boolean";
     case 'n':
       return "null";
-    case '-':
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-      return "a number";
     default:
-      return describeByte(peek());
+      return startsNumber(peek()) ? "a number" : describeByte(peek());
   }
 }
 
@@ -275,7 +266,8 @@ bool JsonCursor::failInvalidLiteral(std::string_view word) {
 JsonCursor::JsonCursor(ByteSource& source, Arena& arena)
     : source_(source),
       arena_(arena),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      // Zeroed, so that the scans never load bytes that were never written.
+      buffer_(std::make_unique<char[]>(kBufferSize + kStringScanPadding)),
       capacity_(kBufferSize),
       p_(buffer_.get()),
       end_(buffer_.get()) {}
@@ -305,7 +297,7 @@ bool JsonCursor::more(const char*& q) {
   if (kept > capacity_ / 2) {
     // A token longer than half the buffer: grow, so that reading it whole
     // costs time in proportion to its length.
-    auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    auto larger = std::make_unique<char[]>(capacity_ * 2 + kStringScanPadding);
     std::memcpy(larger.get(), p_, kept);
     buffer_ = std::move(larger);
     capacity_ *= 2;
@@ -317,15 +309,16 @@ bool JsonCursor::more(const char*& q) {
   end_ = base + kept;
   q = p_ + at;
   const size_t got = source_.read(base + kept, capacity_ - kept);
+  end_ += got;
+  base[kept + got] = '\0';
   if (got == 0) {
     ended_ = true;
     return false;
   }
-  end_ += got;
   return true;
 }
 
-bool JsonCursor::readNumber(NumberLiteral& out) {
+bool JsonCursor::readNumberOnward(NumberLiteral& out) {
   for (;;) {
     const char* q = p_;
     const bool ok = scanNumber(q, end_, out);

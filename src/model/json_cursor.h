@@ -34,8 +34,8 @@
 
 #include "model/byte_source.h"
 #include "model/json_number.h"
+#include "model/json_string_scan.h"
 #include "util/arena.h"
-#include "util/byte_words.h"
 #include "util/utf8.h"
 
 namespace scan_report {
@@ -44,26 +44,6 @@ inline constexpr int kMaxDepth = 10000;
 
 // The three literal values of JSON.
 enum class JsonLiteral : uint8_t { kNull, kFalse, kTrue };
-
-// The first byte at or after `p` that ends a plain run inside a string: '"',
-// '\\', a control character, or (when kStopAtNonAscii) a byte >= 0x80; `end`
-// when there is none. Looks at eight bytes per step.
-template <bool kStopAtNonAscii>
-inline const char* findStringSpecial(const char* p, const char* end) {
-  using namespace byte_words;
-  while (end - p >= 8) {
-    const uint64_t word = load(p);
-    uint64_t hits = equalTo(word, '"') | equalTo(word, '\\') | below(word, 0x20);
-    if constexpr (kStopAtNonAscii) hits |= nonAscii(word);
-    if (hits != 0) return p + firstFlagged(hits);
-    p += 8;
-  }
-  for (; p != end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\' || c < 0x20 || (kStopAtNonAscii && c >= 0x80)) break;
-  }
-  return p;
-}
 
 class JsonCursor {
  public:
@@ -85,6 +65,10 @@ class JsonCursor {
   void advance() { ++p_; }
 
   void skipWhitespace() {
+    // Most tokens follow the one before with no white space between: one
+    // test sees that (the byte at the end of the input is a NUL). -12 M
+    // instructions at 20,000 devices.
+    if (static_cast<unsigned char>(*p_) > ' ') return;
     for (;;) {
       if (p_ == end_ && !more(p_)) return;
       const char c = *p_;
@@ -99,41 +83,31 @@ class JsonCursor {
   // Reads the string at the cursor (which is at its opening quote). `out` is a
   // view into the buffer or, for a decoded string, into the scratch buffer.
   bool readString(std::string_view& out) {
-    const char* q = p_ + 1;
-    for (;;) {
-      q = findStringSpecial<true>(q, end_);
-      if (q == end_) {
-        if (more(q)) continue;
-        return failUnterminatedString();
-      }
-      const auto c = static_cast<unsigned char>(*q);
-      if (c == '"') {
-        out = std::string_view(p_ + 1, static_cast<size_t>(q - p_ - 1));
-        p_ = q + 1;
-        return true;
-      }
-      if (c >= 0x80) {
-        ensure(q, utf8::kMaxSequenceLength);
-        const size_t length =
-            utf8::validSequenceLength(reinterpret_cast<const unsigned char*>(q),
-                                      reinterpret_cast<const unsigned char*>(end_));
-        if (length != 0) {
-          q += length;
-          continue;
-        }
-      }
-      return readDecodedString(q, out);
+    // Most strings end at their first special byte: that case is taken here
+    // and the rest out of line, which keeps this small enough to inline (the
+    // NUL at the end of the buffer is not a quote). With skipString alike,
+    // -19 M instructions at 20,000 devices, one thread.
+    const char* q = findStringSpecialPadded<true>(p_ + 1);
+    if (*q == '"') [[likely]] {
+      out = std::string_view(p_ + 1, static_cast<size_t>(q - p_ - 1));
+      p_ = q + 1;
+      return true;
     }
+    if (!finishString<true>(q)) return false;
+    out = slowString_;
+    return true;
   }
 
   // Reads an object member's name and the ':' after it, with the white space
   // around it; `name` stays valid until the next read.
   bool readMemberName(std::string_view& name) {
     if (peek() != '"') return failUnexpected("a string key");
-    if (!readString(name)) return false;
+    if (!readString(memberName_)) return false;
     // A name read in place would go with the buffer if the white space after
-    // it ran past the buffer's end: more() then copies it.
-    pinned_ = &name;
+    // it ran past the buffer's end: more() then copies it. The name is read
+    // into a member, which the caller's loop need not keep in memory (-0.3 M
+    // instructions at 20,000 devices).
+    pinned_ = &memberName_;
     skipWhitespace();
     const bool colon = peek() == ':';
     if (colon) {
@@ -141,6 +115,7 @@ class JsonCursor {
       skipWhitespace();
     }
     pinned_ = nullptr;
+    name = memberName_;
     return colon || failUnexpected("':'");
   }
 
@@ -148,10 +123,27 @@ class JsonCursor {
   std::string_view keep(std::string_view text) { return arena_.copyText(text); }
 
   // Checks the string at the cursor without decoding it.
-  bool skipString();
+  bool skipString() {
+    const char* q = findStringSpecialPadded<false>(p_ + 1);
+    if (*q == '"') [[likely]] {
+      p_ = q + 1;
+      return true;
+    }
+    return finishString<false>(q);
+  }
 
   // Reads the number at the cursor (at '-' or a digit).
-  bool readNumber(NumberLiteral& out);
+  bool readNumber(NumberLiteral& out) {
+    // A literal that ends before the buffer does is whole: the rest, out of
+    // line, reads on (inlined so, -4.1 M instructions at 20,000 devices).
+    const char* q = p_;
+    const bool ok = scanNumber(q, end_, out);
+    if (q != end_ || ended_) [[likely]] {
+      p_ = q;
+      return ok || failUnexpected("a digit");
+    }
+    return readNumberOnward(out);
+  }
 
   // Whether the input goes on with `prefix` at the cursor.
   bool startsWith(std::string_view prefix);
@@ -196,7 +188,13 @@ class JsonCursor {
  private:
   template <typename Sink>
   bool readMemberKey(Sink& sink);
+  // readString (kKeep) and skipString from the special byte at `q` on; the
+  // string read goes to slowString_, where the caller's view would make the
+  // caller keep its locals in memory (-3.5 M instructions at 20,000 devices).
+  template <bool kKeep>
+  bool finishString(const char* q);
   bool readDecodedString(const char* q, std::string_view& out);
+  bool readNumberOnward(NumberLiteral& out);
   bool decodeEscape(const char*& q);
   bool failUnterminatedString();
   bool failInvalidLiteral(std::string_view word);
@@ -213,6 +211,9 @@ class JsonCursor {
 
   ByteSource& source_;
   Arena& arena_;
+  // The input's bytes from buffer_[0] to end_, then a NUL byte, which stops
+  // the string scans and the white-space test at the end of what is read;
+  // kStringScanPadding bytes past capacity_ are there for the scans to load.
   std::unique_ptr<char[]> buffer_;
   size_t capacity_;
   bool ended_ = false;  // the source has nothing more
@@ -228,6 +229,8 @@ class JsonCursor {
   std::string_view* pinned_ = nullptr;
   std::string pinScratch_;
   std::string scratch_;
+  std::string_view slowString_;
+  std::string_view memberName_;  // the latest of readMemberName
   // The containers open in walkValue, innermost last: '{' or '['.
   std::vector<char> open_;
   std::string error_;
@@ -281,23 +284,12 @@ bool JsonCursor::walkValue(int depth, Sink& sink) {
       case 'n':
         if (!readLiteral("null") || !sink.literal(JsonLiteral::kNull)) return false;
         break;
-      case '-':
-      case '0':
-      case '1':
-      case '2':
-      case '3':
-      case '4':
-      case '5':
-      case '6':
-      case '7':
-      case '8':
-      case '9': {
+      default: {
+        if (!startsNumber(c)) return failUnexpected("a value");
         NumberLiteral number;
         if (!readNumber(number) || !sink.number(number)) return false;
         break;
       }
-      default:
-        return failUnexpected("a value");
     }
     // A value is complete: close the containers that end here, then go on
     // with the next element or member.

@@ -26,6 +26,9 @@ struct NumberLiteral {
   int64_t exponent10 = 0;
 };
 
+// Whether a number literal starts with `c`.
+constexpr bool startsNumber(unsigned char c) { return c == '-' || (c >= '0' && c <= '9'); }
+
 // Scans the literal at `p` (which is before `end`). On success sets `out`,
 // moves `p` past the literal and returns true. On a grammar error returns false
 // with `p` at the offending byte (or at `end`).

@@ -4,14 +4,19 @@
 1. The before/after fixture pair (one of every kind): a run with --attention,
    --compare, --json and --html. Every JSON document is valid against the
    schema; the JSON's lists are the expected ones, the HTML page lists the
-   same devices in the same order (every one), and the console block lists
-   the first ten of each with "... and N more" for the rest.
-2. The example: the attention section is the page's first section, right
+   same devices in the same order, and the console block lists the first ten
+   of each with "... and N more" for the rest.
+2. A database of 30 stale devices of unknown vendor: the JSON lists all 30,
+   the console the first ten and "... and 20 more", the page the first
+   twenty and a line of 10 more that names where the full list is.
+3. The example: the attention section is the page's first section, right
    after the header.
-3. A generated database of 100,000 devices: the number of address collisions
+4. A generated database of 100,000 devices: the number of address collisions
    equals the number of merged records (unnamed records plus distinct trimmed
-   system names, counted here from the file) minus the number of devices.
-4. The README's five queries, each run as written on the example.
+   system names, counted here from the file) minus the number of devices; the
+   page's lists are the JSON's first twenty of each kind, with the rest
+   counted.
+5. The README's five queries, each run as written on the example.
 
 usage: attention_crosscheck_test.py SCAN_REPORT_BINARY SOURCE_DIR
 """
@@ -34,7 +39,8 @@ KINDS = [  # (JSON key, console label)
     ("silent", "Silent"),
     ("no_longer_hidden", "No longer hidden"),
 ]
-SHOWN = 10
+SHOWN = 10  # devices of each kind in the console block
+ON_PAGE = 20  # and on the HTML page
 
 
 def run(binary, args, **kw):
@@ -61,15 +67,18 @@ def json_lists(doc):
 
 class AttentionPage(html.parser.HTMLParser):
     """The data-ip of every list item under each <details id="attention-KEY">,
-    and the ids of the page's sections in order."""
+    its data-count, the data-more of its "more" line and that line's text, and
+    the ids of the page's sections in order."""
 
     def __init__(self):
         super().__init__()
         self.lists = {}
+        self.counts = {}
+        self.more = {}
+        self.more_text = {}
         self.sections = []
         self.current = None
-        self.after_header = None
-        self.seen_header_end = False
+        self.in_more = False
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
@@ -78,12 +87,54 @@ class AttentionPage(html.parser.HTMLParser):
         if tag == "details" and (attrs.get("id") or "").startswith("attention-"):
             self.current = attrs["id"][len("attention-"):]
             self.lists[self.current] = []
+            self.counts[self.current] = int(attrs["data-count"])
         if tag == "li" and self.current is not None:
             self.lists[self.current].append(attrs.get("data-ip"))
+        if tag == "p" and self.current is not None and "more" in (attrs.get("class") or "").split():
+            self.more[self.current] = int(attrs["data-more"])
+            self.more_text[self.current] = ""
+            self.in_more = True
+
+    def handle_data(self, data):
+        if self.in_more:
+            self.more_text[self.current] += data
 
     def handle_endtag(self, tag):
         if tag == "details":
             self.current = None
+        if tag == "p":
+            self.in_more = False
+
+
+def page_of(path):
+    with open(path, encoding="utf-8") as f:
+        page = AttentionPage()
+        page.feed(f.read())
+    return page
+
+
+def check_page_lists(page, lists, failures, label):
+    """The page lists each kind's first ON_PAGE devices of the JSON list, in its
+    order; its count is the list's length, and a "more" line, present only
+    when some are left out, counts the rest and says where they are."""
+    nonempty = {key: ips for key, ips in lists.items() if ips}
+    if set(page.lists) != set(nonempty):
+        failures.append("%s: the page lists the kinds %r, the JSON %r"
+                        % (label, sorted(page.lists), sorted(nonempty)))
+    for key, ips in nonempty.items():
+        rest = len(ips) - ON_PAGE
+        if page.lists.get(key) != ips[:ON_PAGE] or page.counts.get(key) != len(ips):
+            failures.append("%s: page %s lists %d (%r...) and counts %r; JSON %d (%r...)" % (
+                label, key, len(page.lists.get(key) or []), (page.lists.get(key) or [])[:3],
+                page.counts.get(key), len(ips), ips[:3]))
+        if rest > 0:
+            want = ("%d more, not listed here: the JSON export (--json) lists every one under "
+                    "attention.%s." % (rest, key))
+            if page.more.get(key) != rest or page.more_text.get(key) != want:
+                failures.append("%s: page %s more line %r (%r), expected %r"
+                                % (label, key, page.more.get(key), page.more_text.get(key), want))
+        elif key in page.more:
+            failures.append("%s: page %s has a more line for a short list" % (label, key))
 
 
 def console_lists(console):
@@ -138,12 +189,7 @@ def check_three_outputs(binary, source, folder, failures):
     unknown = [d["primary_ip"] for d in doc["devices"] if not d["vendor_known"]]
     if stale != lists["stale"] or unknown != lists["unknown_vendor"]:
         failures.append("pair: device facts %r %r disagree with the lists" % (stale, unknown))
-    with open(out_html, encoding="utf-8") as f:
-        page = AttentionPage()
-        page.feed(f.read())
-    html_lists = {k: v for k, v in page.lists.items()}
-    if html_lists != {k: v for k, v in lists.items() if v}:
-        failures.append("pair: HTML lists %r, JSON %r" % (html_lists, lists))
+    check_page_lists(page_of(out_html), lists, failures, "pair")
     shown, more, counts = console_lists(r.stdout.decode("utf-8"))
     if counts != {k: len(v) for k, v in lists.items()}:
         failures.append("pair: console counts %r, JSON %r" % (counts, lists))
@@ -153,27 +199,28 @@ def check_three_outputs(binary, source, folder, failures):
 
 
 def check_capped_lists(binary, folder, failures):
-    """Twelve stale devices of unknown vendor: console ten and "2 more", the
-    JSON and the page all twelve."""
+    """Thirty stale devices of unknown vendor: the JSON lists all thirty, the
+    console ten and "20 more", the page twenty and "10 more"."""
     db = {"last_updated": "2024-06-01T00:00:00Z", "devices": {
         "d%d" % i: {"primary_ip": "10.0.0.%d" % (10 + i), "last_seen": "2024-01-01T00:00:00Z"}
-        for i in range(12)}}
-    path = os.path.join(folder, "twelve.json")
+        for i in range(30)}}
+    path = os.path.join(folder, "thirty.json")
     with open(path, "w") as f:
         json.dump(db, f)
-    out_html = os.path.join(folder, "twelve.html")
+    out_html = os.path.join(folder, "thirty.html")
     r = run(binary, ["--attention", "--html", out_html, "--json", os.path.join(folder, "t.json"), path])
     with open(os.path.join(folder, "t.json"), "rb") as f:
-        lists = json_lists(document(f.read(), failures, "twelve"))
-    with open(out_html, encoding="utf-8") as f:
-        page = AttentionPage()
-        page.feed(f.read())
+        lists = json_lists(document(f.read(), failures, "thirty"))
     shown, more, _ = console_lists(r.stdout.decode("utf-8"))
     for key in ("stale", "unknown_vendor"):
-        if len(lists[key]) != 12 or page.lists.get(key) != lists[key]:
-            failures.append("twelve: %s JSON %r, HTML %r" % (key, lists[key], page.lists.get(key)))
-        if shown.get(key) != lists[key][:10] or more.get(key) != 2:
-            failures.append("twelve: console %s %r +%r" % (key, shown.get(key), more.get(key)))
+        if len(lists[key]) != 30:
+            failures.append("thirty: JSON %s lists %d" % (key, len(lists[key])))
+        if shown.get(key) != lists[key][:10] or more.get(key) != 20:
+            failures.append("thirty: console %s %r +%r" % (key, shown.get(key), more.get(key)))
+    page = page_of(out_html)
+    check_page_lists(page, lists, failures, "thirty")
+    if page.more.get("stale") != 10:
+        failures.append("thirty: the page's stale list says %r more" % page.more.get("stale"))
 
 
 def check_section_first(binary, source, folder, failures):
@@ -208,8 +255,14 @@ def check_collision_count(binary, source, folder, failures):
         else:
             unnamed += 1
     merged = unnamed + len(names)
-    r = run(binary, ["--json", "-", path])
-    doc = document(r.stdout, failures, "100k")
+    out_html = os.path.join(folder, "100k.html")
+    r = run(binary, ["--html", out_html, "--json", os.path.join(folder, "100k-out.json"), path])
+    if r.returncode != 0:
+        failures.append("100k: status %d %r" % (r.returncode, r.stderr))
+        return
+    with open(os.path.join(folder, "100k-out.json"), "rb") as f:
+        doc = document(f.read(), failures, "100k")
+    check_page_lists(page_of(out_html), json_lists(doc), failures, "100k")
     collisions = len(doc["attention"]["address_collisions"])
     devices = len(doc["devices"])
     if collisions != merged - devices or collisions == 0:

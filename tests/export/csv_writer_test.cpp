@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "export/csv_quote_scan.h"
 
 namespace scan_report {
 namespace {
@@ -88,21 +92,37 @@ TEST(CsvField, QuotesExactlyWhereAReaderWouldMisreadTheField) {
   }
 }
 
-// Every byte value, wherever in a field it stands: a comma, a double quote, a
-// carriage return or a line feed quotes the field anywhere, leading white
-// space only at the start, and nothing else does (the bytes of other texts'
-// UTF-8 included). The scan and the byte table both answer as written here.
+// Every byte value, wherever in a field of any length up to past two vector
+// loads it stands: a comma, a double quote, a carriage return or a line feed
+// quotes the field anywhere, leading white space only at the start, and
+// nothing else does (the bytes of other texts' UTF-8 included). The byte
+// table, each form of the scan and the whole test answer as written here.
 TEST(CsvField, QuotingByteAtEveryOffset) {
+  using Scan = bool (*)(const char*, size_t);
+  std::vector<std::pair<const char*, Scan>> scans = {{"bytes", holdsQuoteForcingByteInBytes}};
+#ifdef __SSE2__
+  scans.emplace_back("vectors", holdsQuoteForcingByteInVectors);
+#endif
   for (int value = 0; value < 256; ++value) {
     const auto byte = static_cast<unsigned char>(value);
     const bool forcing = byte == ',' || byte == '"' || byte == '\r' || byte == '\n';
     const bool leadingWhiteSpace = byte == ' ' || (byte >= '\t' && byte <= '\r');
     EXPECT_EQ(csvByteForcesQuotes(byte), forcing) << "byte " << value;
-    for (size_t offset = 0; offset < 19; ++offset) {
-      std::string field(19, 'a');
-      field[offset] = static_cast<char>(byte);
-      const bool expected = forcing || (offset == 0 && leadingWhiteSpace);
-      EXPECT_EQ(csvFieldNeedsQuotes(field), expected) << "byte " << value << " at " << offset;
+    for (size_t length = 1; length <= 40; ++length) {
+      for (size_t offset = 0; offset < length; ++offset) {
+        std::string field(length, 'a');
+        field[offset] = static_cast<char>(byte);
+        const bool expected = forcing || (offset == 0 && leadingWhiteSpace);
+        ASSERT_EQ(csvFieldNeedsQuotes(field), expected)
+            << "byte " << value << " at " << offset << " of " << length;
+        // Only the field's own bytes are looked at: the byte just past it,
+        // in the same storage, forces nothing.
+        const std::string withNext = field + ",";
+        for (const auto& [name, scan] : scans) {
+          ASSERT_EQ(scan(withNext.data(), length), forcing)
+              << name << ": byte " << value << " at " << offset << " of " << length;
+        }
+      }
     }
   }
 }

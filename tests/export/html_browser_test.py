@@ -29,6 +29,9 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 from page_expectations import as_shown, confidence_label, percent, ranked, subnet_key
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
+from html_page_timing import open_page, write_plain_pages  # pylint: disable=wrong-import-position
+
 CHROMIUM_FLAGS = ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
                   "--no-first-run", "--disable-background-networking",
                   "--disable-component-update", "--disable-sync", "--window-size=1366,900")
@@ -479,18 +482,17 @@ def check_print(driver, folder, rows):
         check(not shown, "%s print shows the controls %r" % (paper, shown))
 
 
-def plain_page_load_ms(driver, folder, size):
-    """How long Chromium takes to load a plain HTML page of `size` bytes with no
-    script (the same measure as the report's: until the document is interactive)."""
-    path = os.path.join(folder, "plain.html")
-    head = "<!DOCTYPE html>\n<html lang=\"en\"><title>plain</title><p>"
-    line = "plain text of a page without a script, as long as the report.\n"
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(head + line * ((size - len(head)) // len(line)))
-    driver.get("about:blank")
-    driver.get("file://" + path)
-    return driver.execute_script(
-        "return performance.getEntriesByType('navigation')[0].domInteractive")
+def compare_with_plain_page(driver, folder, page):
+    """The report opened again and a plain page of its byte size with no script
+    (short paragraphs of text), as bench/html_page_timing.py times them: until the
+    first frame after the load event, and the browser's CPU time."""
+    plain = write_plain_pages(folder, page, os.path.getsize(page), one_p=False)["paragraphs"]
+    report_ms, _, report_cpu = open_page(driver, page, report=True)
+    plain_ms, _, plain_cpu = open_page(driver, plain, report=False)
+    return ("table usable after %.0f ms (%.1f s of CPU); a plain page of the same size loads in"
+            " %.0f ms (%.1f s of CPU): ratio %.2f by the wall, %.2f by CPU time"
+            % (report_ms, report_cpu, plain_ms, plain_cpu, report_ms / max(plain_ms, 1),
+               report_cpu / max(plain_cpu, 0.01)))
 
 
 def check_without_scripts(folder, page, rows):
@@ -537,9 +539,11 @@ def main():
         page_size = os.path.getsize(page)
         print("%d devices; page %d bytes, CSV %d bytes (%.2fx)" % (len(rows), page_size, csv_size,
                                                                    page_size / max(csv_size, 1)))
-        # The size is a figure to watch, not a check: the attention lists in
-        # full (a quarter of the large page) put it above the 1.3x aimed for,
-        # and a lighter form of them is still to be chosen.
+        if large:
+            # The page carries the table's source once, for the script and for
+            # readers without scripts; the attention lists are cut at twenty.
+            check(page_size <= 1.3 * csv_size, "the page is %.2fx the CSV's size, more than 1.3x"
+                  % (page_size / csv_size))
         checker = start_html_checker(page)
         driver = start_browser(folder)
         try:
@@ -550,8 +554,6 @@ def main():
             driver.get("file://" + page)
             WebDriverWait(driver, 60).until(
                 lambda d: d.find_element(By.ID, "device-table").get_attribute("data-state"))
-            usable_ms = driver.execute_script(
-                "return performance.getEntriesByType('navigation')[0].domInteractive")
             if large:
                 click_header(driver, 10)
                 print("table shown and sorted %.2f s after opening (%.0f ms by the page's clock)"
@@ -607,14 +609,12 @@ def main():
             check_print(driver, folder, rows)
             check_no_errors_or_requests(driver, page)
             if large:
-                # A figure to report, not a check: a loaded machine may time it out.
+                # Figures to report, not checks: a loaded machine moves them threefold.
                 try:
-                    plain_ms = plain_page_load_ms(driver, folder, page_size)
+                    timings = compare_with_plain_page(driver, folder, page)
                 except Exception as error:  # pylint: disable=broad-except
-                    print("the plain page of the same size did not load: %s" % error)
-                    plain_ms = float("nan")
-                print("table usable after %.0f ms; a plain page of the same size loads in %.0f ms:"
-                      " ratio %.2f" % (usable_ms, plain_ms, usable_ms / max(plain_ms, 1)))
+                    timings = "the timing failed: %s" % error
+                print(timings)
         finally:
             driver.quit()
         if not large:

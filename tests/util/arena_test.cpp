@@ -15,16 +15,23 @@
 namespace scan_report {
 namespace {
 
+// Texts of every length around the sizes of the moves that copy short ones.
 TEST(Arena, AllocationsAreAlignedAndKeepTheirContents) {
+  const auto textOf = [](int i) {
+    std::string text =
+        "text " + std::to_string(i) + std::string(40, static_cast<char>('a' + i % 26));
+    text.resize(static_cast<size_t>(i % 41));
+    return text;
+  };
   Arena arena;
   std::vector<std::string_view> texts;
   for (int i = 0; i < 20000; ++i) {
     const size_t align = size_t{1} << (i % 5);
     void* p = arena.allocate(1 + i % 40, align);
     ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % align, 0u);
-    texts.push_back(arena.copyText("text " + std::to_string(i)));
+    texts.push_back(arena.copyText(textOf(i)));
   }
-  for (int i = 0; i < 20000; ++i) ASSERT_EQ(texts[i], "text " + std::to_string(i));
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(texts[i], textOf(i));
 }
 
 TEST(Arena, NeverHandsOutAByteTwice) {
