@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "fixture_paths.h"
 #include "run_binary.h"
 
 namespace scan_report::testing {
 namespace {
 
-const std::string kSource = SCAN_REPORT_SOURCE_DIR;
-const std::string kExample = kSource + "/examples/scanner_devices.json";
 const std::string kBefore = kSource + "/tests/report/fixtures/attention_before.json";
 const std::string kAfter = kSource + "/tests/report/fixtures/attention_after.json";
 const std::string kEmpty = kSource + "/tests/report/fixtures/empty.json";

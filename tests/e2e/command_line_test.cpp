@@ -3,21 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 
+#include "fixture_paths.h"
 #include "run_binary.h"
 
 namespace scan_report::testing {
 namespace {
 
-const std::string kExample = std::string(SCAN_REPORT_SOURCE_DIR) + "/examples/scanner_devices.json";
-
 // The fatal line: local date and time, a blank, the message, a line feed.
 void expectFatalLine(const std::string& err, const std::string& message) {
-  std::regex stamp(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )");
-  ASSERT_TRUE(std::regex_search(err, stamp)) << err;
-  EXPECT_EQ(err.substr(20), message + "\n");
+  EXPECT_EQ(fatalMessage(err), message);
 }
 
 TEST(CommandLine, NoArgumentsPrintsUsageAndFails) {

@@ -4,17 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "fixture_paths.h"
 #include "run_binary.h"
 
 namespace scan_report::testing {
 namespace {
-
-const std::string kSource = SCAN_REPORT_SOURCE_DIR;
-const std::string kExample = kSource + "/examples/scanner_devices.json";
 
 TEST(Compare, BlockFollowsTheAnalysisAndPrecedesTheHintAndExportLines) {
   const std::string dir = makeTempDir();
@@ -57,8 +54,7 @@ TEST(Compare, OlderDatabaseThatFailsToLoadStopsBeforeAnyOutput) {
     RunResult r = runScanReport({"--compare", c.path, kExample});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    ASSERT_TRUE(std::regex_search(r.err, std::regex(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )")))
-        << r.err;
+    ASSERT_TRUE(hasFatalStamp(r.err)) << r.err;
     EXPECT_EQ(r.err.substr(20, c.message.size()), c.message) << r.err;
   }
   unlink(broken.c_str());

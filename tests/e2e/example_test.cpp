@@ -6,12 +6,12 @@
 
 #include <string>
 
+#include "fixture_paths.h"
 #include "run_binary.h"
 
 namespace scan_report::testing {
 namespace {
 
-const std::string kSource = SCAN_REPORT_SOURCE_DIR;
 const std::string kGolden = kSource + "/tests/e2e/golden/";
 
 // The golden report names the program as @PROGRAM@, since the hint repeats the

@@ -6,20 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "export/output_sink.h"
+#include "fixture_paths.h"
 #include "run_binary.h"
 
 namespace scan_report::testing {
 namespace {
 
-const std::string kSource = SCAN_REPORT_SOURCE_DIR;
-const std::string kFixture = kSource + "/tests/export/testdata/export_db.json";
-const std::string kExpectedCsv = kSource + "/tests/export/testdata/export_expected.csv";
-const std::string kExample = kSource + "/examples/scanner_devices.json";
 const std::string kHeader =
     "Primary_IP,All_IPs,Vendor,Device_Type,Model,Serial_Number,System_Name,System_Description,"
     "First_Seen,Last_Seen,Scan_Count,Confidence_Score,Detection_Method,SNMP_Enabled,"
@@ -62,8 +58,7 @@ void expectExportFailure(const RunResult& r, const std::string& csv, const std::
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(endsWith(r.out, "📁 Exporting devices to CSV: " + csv + "\n")) << r.out;
   EXPECT_EQ(r.out.find("Successfully exported"), std::string::npos);
-  ASSERT_TRUE(std::regex_search(r.err, std::regex(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )")))
-      << r.err;
+  ASSERT_TRUE(hasFatalStamp(r.err)) << r.err;
   EXPECT_EQ(r.err.substr(20, message.size()), message) << r.err;
   EXPECT_TRUE(endsWith(r.err, "\n"));
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;

@@ -20,14 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "fixture_paths.h"
 #include "run_binary.h"
 
 namespace scan_report::testing {
 namespace {
-
-const std::string kSource = SCAN_REPORT_SOURCE_DIR;
-const std::string kExample = kSource + "/examples/scanner_devices.json";
-const std::string kFixture = kSource + "/tests/export/testdata/export_db.json";
 
 // Removes a folder and everything in it (no sub-folders expected but a mount
 // point, which the test unmounts first).
@@ -79,10 +76,6 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
   }
   closedir(d);
   return files;
-}
-
-std::string fatalMessage(const std::string& err) {
-  return err.size() >= 20 ? err.substr(20) : "(no fatal line: " + err + ")";
 }
 
 // A database of `count` devices with distinct addresses and names, so the
@@ -231,7 +224,7 @@ TEST(FileSafety, RefusedCommandLinesChangeNoFile) {
   for (const auto& c : cases) {
     const RunResult r = runScanReport(c.args, false, dir.path);
     EXPECT_EQ(r.status, 1) << c.message;
-    EXPECT_EQ(fatalMessage(r.err), c.message + "\n");
+    EXPECT_EQ(fatalMessage(r.err), c.message);
     EXPECT_EQ(snapshot(dir.path), before) << c.message;
   }
 }
@@ -357,7 +350,7 @@ void expectFailedExportsKeepTheEarlierFiles(const std::string& folder, rlim_t li
     const Started child = start(c.args, folder, limit);
     const int status = waitFor(child.pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.message;
-    EXPECT_EQ(fatalMessage(readFile(child.errPath)), c.message + "\n");
+    EXPECT_EQ(fatalMessage(readFile(child.errPath)), c.message);
     unlink(child.errPath.c_str());
     EXPECT_EQ(snapshot(folder), before) << c.message;
   }

@@ -6,13 +6,12 @@
 
 #include <string>
 
+#include "fixture_paths.h"
 #include "run_binary.h"
 
 namespace scan_report::testing {
 namespace {
 
-const std::string kSource = SCAN_REPORT_SOURCE_DIR;
-const std::string kExample = kSource + "/examples/scanner_devices.json";
 const std::string kHostile = kSource + "/tests/export/testdata/hostile_db.json";
 
 TEST(HtmlExport, DashWritesThePageAloneToStandardOutput) {

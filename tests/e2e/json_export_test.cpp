@@ -3,22 +3,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 
+#include "fixture_paths.h"
 #include "run_binary.h"
 
 namespace scan_report::testing {
 namespace {
 
-const std::string kSource = SCAN_REPORT_SOURCE_DIR;
-const std::string kExample = kSource + "/examples/scanner_devices.json";
-
 // One fatal line that begins with `message` behind the date and time.
 void expectFatal(const RunResult& r, const std::string& message) {
   EXPECT_EQ(r.status, 1);
-  ASSERT_TRUE(std::regex_search(r.err, std::regex(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )")))
-      << r.err;
+  ASSERT_TRUE(hasFatalStamp(r.err)) << r.err;
   EXPECT_EQ(r.err.substr(20, message.size()), message) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }
@@ -34,7 +30,9 @@ TEST(JsonExport, FileChangesNeitherTheConsoleNorTheCsv) {
   EXPECT_EQ(with.err, "");
   std::string expectedOut = without.out;
   // Only the CSV's name differs in the export lines.
-  expectedOut = std::regex_replace(expectedOut, std::regex("without\\.csv"), "with.csv");
+  for (size_t at = 0; (at = expectedOut.find("without.csv", at)) != std::string::npos;) {
+    expectedOut.replace(at, 11, "with.csv");
+  }
   EXPECT_EQ(with.out, expectedOut);
   EXPECT_EQ(readFile(csvWith), readFile(csvWithout));
   EXPECT_EQ(readFile(json).substr(0, 2), "{\n");

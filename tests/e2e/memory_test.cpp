@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <regex>
 #include <set>
 #include <string>
 
+#include "fixture_paths.h"
 #include "generated_database.h"
 #include "run_binary.h"
 #include "spawn_binary.h"
@@ -30,7 +30,6 @@
 namespace scan_report::testing {
 namespace {
 
-const std::string kExample = std::string(SCAN_REPORT_SOURCE_DIR) + "/examples/scanner_devices.json";
 constexpr size_t kMiB = size_t{1} << 20;
 
 #ifdef SCAN_REPORT_ASAN
@@ -38,13 +37,6 @@ constexpr size_t kMiB = size_t{1} << 20;
 #else
 #define SKIP_UNDER_ASAN() (void)0
 #endif
-
-// The message of a run's single fatal line, or "" when stderr is not exactly one.
-std::string fatalMessage(const std::string& err) {
-  std::smatch m;
-  static const std::regex line(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} ([^\n]*)\n$)");
-  return std::regex_match(err, m, line) ? m[1].str() : "";
-}
 
 // A scratch file removed at the end of the test.
 struct ScratchFile {

@@ -5,18 +5,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "fixture_paths.h"
 #include "run_binary.h"
 
 namespace scan_report::testing {
 namespace {
 
-const std::string kSource = SCAN_REPORT_SOURCE_DIR;
 const std::string kProgram = SCAN_REPORT_BINARY;
-const std::string kExample = kSource + "/examples/scanner_devices.json";
 const std::string kFormulas = kSource + "/tests/export/testdata/formula_db.json";
 
 std::string usage() {
@@ -45,9 +43,7 @@ const std::string kOptionsHelp =
 
 // The fatal line: local date and time, a blank, the message, a line feed.
 void expectFatalLine(const std::string& err, const std::string& message) {
-  ASSERT_TRUE(std::regex_search(err, std::regex(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )")))
-      << err;
-  EXPECT_EQ(err.substr(20), message + "\n");
+  EXPECT_EQ(fatalMessage(err), message);
 }
 
 TEST(Options, HelpPrintsTheUsageAndTheOptionsWhateverElseIsGiven) {
@@ -61,14 +57,32 @@ TEST(Options, HelpPrintsTheUsageAndTheOptionsWhateverElseIsGiven) {
   }
 }
 
+// "scan-report MAJOR.MINOR.PATCH" and a line feed, each part one or more digits.
+bool isVersionLine(const std::string& out) {
+  const std::string head = "scan-report ";
+  if (out.compare(0, head.size(), head) != 0 || out.empty() || out.back() != '\n') return false;
+  int parts = 1;
+  bool digitBefore = false;
+  for (size_t i = head.size(); i + 1 < out.size(); ++i) {
+    if (out[i] >= '0' && out[i] <= '9') {
+      digitBefore = true;
+    } else if (out[i] == '.' && digitBefore && parts < 3) {
+      ++parts;
+      digitBefore = false;
+    } else {
+      return false;
+    }
+  }
+  return parts == 3 && digitBefore;
+}
+
 TEST(Options, VersionPrintsTheProgramAndItsVersion) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--version"}, {"-V"}, {"--vers"}, {"db.json", "-V"}}) {
     RunResult r = runScanReport(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_EQ(r.err, "") << args[0];
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("scan-report [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-        << r.out;
+    EXPECT_TRUE(isVersionLine(r.out)) << r.out;
   }
 }
 

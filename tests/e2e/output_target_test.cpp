@@ -13,26 +13,16 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <thread>
 
+#include "fixture_paths.h"
 #include "generated_database.h"
 #include "run_binary.h"
 #include "spawn_binary.h"
 
 namespace scan_report::testing {
 namespace {
-
-const std::string kSource = SCAN_REPORT_SOURCE_DIR;
-const std::string kFixture = kSource + "/tests/export/testdata/export_db.json";
-const std::string kExpectedCsv = kSource + "/tests/export/testdata/export_expected.csv";
-
-std::string fatalMessage(const std::string& err) {
-  std::smatch m;
-  static const std::regex line(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} ([^\n]*)\n$)");
-  return std::regex_match(err, m, line) ? m[1].str() : "[not one fatal line] " + err;
-}
 
 bool startsWith(const std::string& text, const std::string& head) {
   return text.compare(0, head.size(), head) == 0;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace scan_report::testing {
 
@@ -27,6 +28,23 @@ std::string makeTempDir() {
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/scan-report-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;
+}
+
+bool hasFatalStamp(const std::string& err) {
+  // A digit wherever the shape has a 0; the other characters as they stand.
+  static constexpr std::string_view kShape = "0000/00/00 00:00:00 ";
+  if (err.size() < kShape.size()) return false;
+  for (size_t i = 0; i < kShape.size(); ++i) {
+    const bool digit = err[i] >= '0' && err[i] <= '9';
+    if (kShape[i] == '0' ? !digit : err[i] != kShape[i]) return false;
+  }
+  return true;
+}
+
+std::string fatalMessage(const std::string& err) {
+  constexpr size_t kStampSize = 20;
+  if (!hasFatalStamp(err) || err.find('\n') != err.size() - 1) return "[not one fatal line] " + err;
+  return err.substr(kStampSize, err.size() - 1 - kStampSize);
 }
 
 RunResult runScanReport(const std::vector<std::string>& args, bool closeStdoutEarly,

@@ -25,4 +25,13 @@ void writeFile(const std::string& path, const std::string& bytes);
 // A fresh empty directory under the system's temporary folder.
 std::string makeTempDir();
 
+// Whether `err` begins as a fatal line does: the local date and time
+// ("YYYY/MM/DD hh:mm:ss") and a blank.
+bool hasFatalStamp(const std::string& err);
+// The message of a run's one fatal line: the text between the date and time
+// and the line feed that ends standard error. Anything else comes back as
+// "[not one fatal line] " and the whole of `err`, so that a comparison with the
+// expected message fails and shows what was written.
+std::string fatalMessage(const std::string& err);
+
 }  // namespace scan_report::testing

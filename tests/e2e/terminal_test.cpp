@@ -11,14 +11,14 @@
 #include <string>
 #include <thread>
 
+#include "fixture_paths.h"
 #include "run_binary.h"
 #include "spawn_binary.h"
 
 namespace scan_report::testing {
 namespace {
 
-const std::string kSource = SCAN_REPORT_SOURCE_DIR;
-const std::string kHostile = kSource + "/tests/e2e/testdata/hostile_text.json";
+const std::string kHostileText = kSource + "/tests/e2e/testdata/hostile_text.json";
 
 // A pseudo-terminal in raw mode (no line feed to CR LF translation), whose
 // master side is read on a thread until the last slave descriptor closes.
@@ -91,11 +91,11 @@ TEST(Terminal, HostileDeviceTextIsShownAsQuestionMarks) {
   Terminal terminal;
   ASSERT_TRUE(terminal.ok());
   ChildSetup setup;
-  setup.args = {kHostile};
+  setup.args = {kHostileText};
   setup.stdoutFd = terminal.slave();
   RunResult onTerminal = runChild(setup);
   const std::string shown = terminal.shown();
-  RunResult piped = runScanReport({kHostile});
+  RunResult piped = runScanReport({kHostileText});
   ASSERT_EQ(onTerminal.status, 0) << onTerminal.err;
   ASSERT_EQ(piped.status, 0) << piped.err;
 

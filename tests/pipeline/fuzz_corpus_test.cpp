@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "file_contents.h"
 #include "json_syntax.h"
 #include "run_pipeline.h"
 
@@ -18,11 +19,6 @@ namespace scan_report::testing {
 namespace {
 
 const std::filesystem::path kSource = SCAN_REPORT_SOURCE_DIR;
-
-std::string contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(FuzzCorpus, EverySeedRunsCleanly) {
   size_t seeds = 0;

@@ -13,16 +13,12 @@
 #include <random>
 #include <string>
 
+#include "file_contents.h"
 #include "model/parallel_loader.h"
 #include "run_pipeline.h"
 
 namespace scan_report::testing {
 namespace {
-
-std::string contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void expectSameRun(const PipelineRun& one, const PipelineRun& many) {
   ASSERT_EQ(one.loadError.has_value(), many.loadError.has_value());

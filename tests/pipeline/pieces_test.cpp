@@ -11,16 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
 #include "model/json_cursor.h"
 #include "run_pipeline.h"
 
 namespace scan_report::testing {
 namespace {
-
-std::string contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void expectSameInPieces(const std::string& input) {
   const PipelineRun whole = runPipeline(input);

@@ -35,18 +35,18 @@ std::vector<std::string> linesStartingWith(const std::string& report,
 
 // The lines the density decides: its class, with what that means for
 // scanning, and the recommended tier.
-struct DensityClass {
+struct ExpectedDensity {
   const char* name;
   const char* characteristics;
 };
-const DensityClass kVerySparse = {"Very Sparse",
-                                  "Very low device density - maximum speed settings viable"};
-const DensityClass kSparse = {"Sparse", "Low device density - aggressive scanning possible"};
-const DensityClass kModerate = {"Moderate",
-                                "Balanced density - standard scanning settings work well"};
-const DensityClass kDense = {"Dense", "High device count - moderate scanning speeds optimal"};
-const DensityClass kVeryDense = {"Very Dense",
-                                 "High device concentration - conservative scanning recommended"};
+const ExpectedDensity kVerySparse = {"Very Sparse",
+                                     "Very low device density - maximum speed settings viable"};
+const ExpectedDensity kSparse = {"Sparse", "Low device density - aggressive scanning possible"};
+const ExpectedDensity kModerate = {"Moderate",
+                                   "Balanced density - standard scanning settings work well"};
+const ExpectedDensity kDense = {"Dense", "High device count - moderate scanning speeds optimal"};
+const ExpectedDensity kVeryDense = {
+    "Very Dense", "High device concentration - conservative scanning recommended"};
 
 struct Tier {
   const char* concurrency;
@@ -68,7 +68,7 @@ TEST(AnalysisBounds, DensityClassAndTierAreStrictOnTheUnroundedDensity) {
     int64_t devices;
     int64_t subnets;
     const char* density;
-    const DensityClass& densityClass;
+    const ExpectedDensity& densityClass;
     const Tier& tier;
   };
   const Case cases[] = {
