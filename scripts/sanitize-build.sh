@@ -5,6 +5,12 @@
 # fuzz target (scripts/fuzz.sh) and the sanitizer run of every test
 # (scripts/test.sh), so the libraries are compiled once for both; -O1 keeps
 # the sanitizers' reports exact and the fuzzer fast, and assertions stay on.
+# The libraries are compiled as unity builds here (their files in batches of
+# eight), which cuts this build's CPU time by about 40% (256 s of CPU against
+# 158 s from scratch, the test programs being unity builds in both); so the
+# files of one library keep their internal names distinct, or this build
+# stops with a redefinition. The optimised build compiles them file by file,
+# as they are shipped.
 # With --reference BINARY, the browser checks give way to a comparison of
 # this build's pages with those BINARY writes (tests/CMakeLists.txt).
 # Usage: scripts/sanitize-build.sh [--reference BINARY] [targets...]
@@ -16,7 +22,7 @@ if [ "${1:-}" = "--reference" ]; then
   shift 2
 fi
 CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS=-O1 -DSCAN_REPORT_FUZZ=ON "${reference[@]}" >/dev/null
+  -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_UNITY_BUILD=ON -DSCAN_REPORT_FUZZ=ON "${reference[@]}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build build/sanitize -j "$(nproc)" "${targets[@]}"
