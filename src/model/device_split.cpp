@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/json_cursor.h"
+#include "model/json_string_scan.h"
+#include "model/split_scan.h"
 
 namespace scan_report {
 namespace {
@@ -16,10 +17,14 @@ constexpr size_t kChunk = size_t{1} << 20;
 // code point).
 constexpr size_t kKeptKey = 64;
 
+// Past the data in the buffer: a '"', which stops both padded scans there, and
+// enough more bytes for their loads.
+constexpr size_t kPadding = std::max(kSplitScanPadding, kStringScanPadding);
+
 // The file a chunk at a time, from the front.
 class Scanner {
  public:
-  Scanner(const PositionalRead& read) : read_(read), buffer_(new char[kChunk]) {}
+  Scanner(const PositionalRead& read) : read_(read), buffer_(new char[kChunk + kPadding]) { pad(); }
 
   // The offset of the byte at the cursor.
   uint64_t offset() const { return base_ + static_cast<uint64_t>(p_ - buffer_.get()); }
@@ -47,13 +52,15 @@ class Scanner {
   // more. False at the end.
   bool skipString(std::string* keep = nullptr) {
     for (;;) {
-      if (p_ == end_ && !refill()) return false;
-      const char* q = findStringSpecial<false>(p_, end_);
+      const char* q = findStringSpecialPadded<false>(p_);
       if (keep != nullptr && keep->size() <= kKeptKey) {
         keep->append(p_, std::min(static_cast<size_t>(q - p_), kKeptKey + 1 - keep->size()));
       }
       p_ = q;
-      if (q == end_) continue;
+      if (q == end_) {
+        if (!refill()) return false;
+        continue;
+      }
       const char c = *p_++;
       if (c == '"') return true;
       if (keep != nullptr && keep->size() <= kKeptKey) keep->push_back(c);
@@ -91,9 +98,14 @@ class Scanner {
   };
   bool skipNested(int depth, Targets* split) {
     for (;;) {
-      if (p_ == end_ && !refill()) return false;
-      const char c = *p_++;
-      switch (c) {
+      const char* q = findSplitBytePadded(p_);
+      if (q == end_) {
+        p_ = q;
+        if (!refill()) return false;
+        continue;
+      }
+      p_ = q + 1;
+      switch (*q) {
         case '"':
           if (!skipString()) return false;
           break;
@@ -126,8 +138,10 @@ class Scanner {
     const size_t got = read_(base_, buffer_.get(), kChunk);
     p_ = buffer_.get();
     end_ = p_ + got;
+    pad();
     return got != 0;
   }
+  void pad() { std::fill_n(buffer_.get() + (end_ - buffer_.get()), kPadding, '"'); }
 
   const PositionalRead& read_;
   std::unique_ptr<char[]> buffer_;
