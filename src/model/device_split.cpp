@@ -1,6 +1,7 @@
 #include "model/device_split.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,9 +18,11 @@ constexpr size_t kChunk = size_t{1} << 20;
 // code point).
 constexpr size_t kKeptKey = 64;
 
-// Past the data in the buffer: a '"', which stops both padded scans there, and
-// enough more bytes for their loads.
-constexpr size_t kPadding = std::max(kSplitScanPadding, kStringScanPadding);
+// Past the data in the buffer: '"' bytes, which stop the padded byte scans
+// there (the string scan stops at a quote as at a control character) and keep
+// every load of the scans, blocks included, inside the allocation and defined.
+// Block bytes past the data are masked off.
+constexpr size_t kPadding = std::max({kSplitBlock, kSplitScanPadding, kStringScanPadding});
 
 // The file a chunk at a time, from the front.
 class Scanner {
@@ -97,7 +100,59 @@ class Scanner {
     std::vector<uint64_t> cuts;
   };
   bool skipNested(int depth, Targets* split) {
+    bool inString = false;
     for (;;) {
+      if (p_ == end_ && !refill()) return false;
+#ifdef __SSE2__
+      // A block at a time while it holds no escape: the quotes only say which
+      // bytes lie inside strings, the others are taken in turn.
+      const size_t left = static_cast<size_t>(end_ - p_);
+      const size_t taken = std::min(left, kSplitBlock);
+      const uint64_t valid = left >= kSplitBlock ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
+      const SplitBlock block = classifySplitBlockInVectors(p_);
+      if ((block.escapes & valid) == 0) {
+        const uint64_t quotes = block.quotes & valid;
+        uint64_t acted = block.structural & valid & ~insideStrings(quotes, inString);
+        bool restart = false;
+        while (acted != 0) {
+          const int at = std::countr_zero(acted);
+          acted &= acted - 1;
+          const char c = p_[at];
+          if (c == '{' || c == '[') {
+            ++depth;
+          } else if (c == '}' || c == ']') {
+            if (--depth == 0) {
+              p_ += at + 1;
+              return true;
+            }
+          } else if (split != nullptr && depth == 1) {
+            const uint64_t comma = offset() + static_cast<uint64_t>(at);
+            if (comma + 1 > split->at[split->cuts.size()]) {
+              p_ += at + 1;
+              if (skipWhitespace() == '"') {
+                split->cuts.push_back(comma);
+                if (split->cuts.size() == split->at.size()) return true;
+              }
+              restart = true;  // outside a string, at the byte after the white space
+              break;
+            }
+          }
+        }
+        if (restart) {
+          inString = false;
+          continue;
+        }
+        if ((std::popcount(quotes) & 1) != 0) inString = !inString;
+        p_ += taken;
+        continue;
+      }
+#endif
+      // A step at a time, where escapes need telling apart.
+      if (inString) {
+        inString = false;
+        if (!skipString()) return false;
+        continue;
+      }
       const char* q = findSplitBytePadded(p_);
       if (q == end_) {
         p_ = q;
