@@ -21,16 +21,7 @@ if ! [[ $sizes =~ ^[1-9][0-9]*(,[1-9][0-9]*)*$ ]] || ! [[ $runs =~ ^[1-9][0-9]*$
   exit 2
 fi
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-extra=()
-for p in libsimdjson-dev jq libbenchmark-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || extra+=("$p")
-done
-if [ ${#extra[@]} -gt 0 ]; then
-  sudo_cmd=""; [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${extra[@]}"
-fi
+scripts/install-deps.sh --bench
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target scan-report
 mkdir -p build/bench

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what building scan-report needs. Safe to run
 # again; installs only what is missing.
-# Usage: scripts/install-deps.sh [--tool | --package]
+# Usage: scripts/install-deps.sh [--tool | --package | --bench]
 #   (no option)  the developer set: everything scripts/test.sh needs (tests,
 #                sanitizers, fuzzing, the manual page's lint)
+#   --bench      the developer set plus the yardsticks and counters of bench/
+#                (scripts/bench.sh, scripts/instructions.sh)
 #   --tool       only what building and installing the tool and its manual
 #                page needs (configure with -DSCAN_REPORT_TESTS=OFF)
 #   --package    the tool set plus what scripts/package.sh needs for the .deb
@@ -28,17 +30,23 @@ packages+=(nodejs poppler-utils default-jre-headless)
 # Debian's node comes without npm; a node that brings its own keeps it.
 command -v npm >/dev/null || packages+=(npm)
 
+# Bench set: the parser and jq the tool is measured against, Google Benchmark
+# for the micro-benchmarks, and valgrind for instruction counts.
+bench_packages=("${packages[@]}" libsimdjson-dev jq libbenchmark-dev valgrind)
+
 # Tool set: compiler and build system only; no test, clang or fuzzing packages.
 tool_packages=(cmake ninja-build g++)
 # Package set: the tool set, and dpkg-shlibdeps for the .deb's dependencies.
 package_packages=("${tool_packages[@]}" dpkg-dev)
 
+developer=true
 case "${1:-}" in
   "") ;;
-  --tool) packages=("${tool_packages[@]}") ;;
-  --package) packages=("${package_packages[@]}") ;;
+  --bench) packages=("${bench_packages[@]}") ;;
+  --tool) packages=("${tool_packages[@]}") developer=false ;;
+  --package) packages=("${package_packages[@]}") developer=false ;;
   *)
-    echo "usage: $0 [--tool | --package]" >&2
+    echo "usage: $0 [--tool | --package | --bench]" >&2
     exit 2
     ;;
 esac
@@ -57,7 +65,7 @@ fi
 # The Nu HTML checker, at one pinned version, into npm's global folder (where
 # tests/export/html_browser_test.py looks for it); skipped when it is there.
 vnu_version=26.10.12
-if [ -z "${1:-}" ]; then
+if $developer; then
   vnu_package="$(npm root -g)/vnu-jar/package.json"
   if ! grep -q "\"version\": \"$vnu_version\"" "$vnu_package" 2>/dev/null; then
     sudo_cmd=""
