@@ -16,20 +16,10 @@
 #include "file_contents.h"
 #include "model/parallel_loader.h"
 #include "run_pipeline.h"
+#include "same_run.h"
 
 namespace scan_report::testing {
 namespace {
-
-void expectSameRun(const PipelineRun& one, const PipelineRun& many) {
-  ASSERT_EQ(one.loadError.has_value(), many.loadError.has_value());
-  if (one.loadError) {
-    EXPECT_EQ(one.loadError->message(), many.loadError->message());
-    return;
-  }
-  EXPECT_EQ(one.report, many.report);
-  EXPECT_EQ(one.csv, many.csv);
-  EXPECT_EQ(one.json, many.json);
-}
 
 // Whether the parallel loader took the input itself, without falling back.
 bool loadsInParallel(std::string_view bytes, unsigned threads) {

@@ -14,6 +14,7 @@
 #include "file_contents.h"
 #include "model/json_cursor.h"
 #include "run_pipeline.h"
+#include "same_run.h"
 
 namespace scan_report::testing {
 namespace {
@@ -22,15 +23,7 @@ void expectSameInPieces(const std::string& input) {
   const PipelineRun whole = runPipeline(input);
   for (const size_t piece : {1, 2, 3, 7}) {
     SCOPED_TRACE("pieces of " + std::to_string(piece));
-    const PipelineRun run = runPipeline(input, piece);
-    ASSERT_EQ(run.loadError.has_value(), whole.loadError.has_value());
-    if (whole.loadError) {
-      EXPECT_EQ(run.loadError->message(), whole.loadError->message());
-      continue;
-    }
-    EXPECT_EQ(run.report, whole.report);
-    EXPECT_EQ(run.csv, whole.csv);
-    EXPECT_EQ(run.json, whole.json);
+    expectSameRun(whole, runPipeline(input, piece));
   }
 }
 
