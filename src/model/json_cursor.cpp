@@ -63,6 +63,9 @@ bool JsonCursor::readDecodedString(const char* q, std::string_view& out) {
     const char* run = q;
     q = findStringSpecialPadded<true>(q);
     scratch_.append(run, q);
+    // What is decoded is done with: the buffer keeps only the bytes from here
+    // on, so a long string is read through the buffer without growing it.
+    p_ = q;
     if (q == end_) {
       if (more(q)) continue;
       return failUnterminatedString();
@@ -159,6 +162,15 @@ template <bool kKeep>
 bool JsonCursor::finishString(const char* q) {
   for (;; q = findStringSpecialPadded<kKeep>(q)) {
     if (q == end_) {
+      // A string longer than half the buffer is not kept whole in it: one to
+      // keep goes on in the scratch buffer, one to skip is dropped as it is
+      // checked. So the buffer does not grow (and is not zeroed and copied as
+      // it doubles) for a long text. Loading one 100 MB text: 188,000 minor
+      // page faults and 2.6-3.1 s of CPU before, 57,000 and 0.8 s after.
+      if (static_cast<size_t>(end_ - p_) > capacity_ / 2) {
+        if constexpr (kKeep) return readDecodedString(q, slowString_);
+        p_ = q;
+      }
       if (more(q)) continue;
       return failUnterminatedString();
     }
