@@ -213,9 +213,10 @@ class JsonCursor {
 
   ByteSource& source_;
   Arena& arena_;
-  // The input's bytes from buffer_[0] to end_, then a NUL byte, which stops
-  // the string scans and the white-space test at the end of what is read;
-  // kStringScanPadding bytes past capacity_ are there for the scans to load.
+  // The input's bytes from buffer_[0] to end_, then kStringScanPadding NUL
+  // bytes: the first stops the string scans and the white-space test at the
+  // end of what is read, the rest are there for the scans to load (the
+  // buffer has room for them past capacity_).
   std::unique_ptr<char[]> buffer_;
   size_t capacity_;
   bool ended_ = false;  // the source has nothing more
