@@ -46,6 +46,28 @@ TEST(ParallelLoad, EveryFixtureAndFuzzSeedGivesTheOneThreadRun) {
   EXPECT_GT(files, 20u);
 }
 
+// A cut guessed from the layout can fall where lines are indented like the
+// devices' own, here in a top-level object after them. The piece before it
+// then parses as devices and that object's first members: it must not be
+// taken for devices alone, or the rest would read as devices of the next piece.
+TEST(ParallelLoad, AGuessPastTheDevicesIsCutAgainByTheScan) {
+  const auto members = [](char name) {
+    std::string out;
+    for (int i = 0; i < 100; ++i) {
+      out += i == 0 ? "    " : ",\n    ";
+      out += std::string("\"") + name + std::to_string(i) + "\": {\"primary_ip\": \"10." +
+             std::to_string(name) + ".0." + std::to_string(i) + "\"}";
+    }
+    return out;
+  };
+  const std::string db = "{\n  \"devices\": {\n" + members('d') + "\n  },\n  \"extra\": {\n" +
+                         members('x') + "\n  }\n}\n";
+  const PipelineRun one = runPipeline(db);
+  EXPECT_EQ(one.uniqueDevices, 100u);
+  for (const unsigned threads : {2u, 4u, 7u}) expectSameRun(one, runPipeline(db, 0, threads));
+  EXPECT_TRUE(loadsInParallel(db, 4));
+}
+
 // A database of assorted shape from `seed`, sometimes broken; `cuttable`
 // tells whether its devices object, when well-formed, can be cut: two members
 // or more, and no other key that fills it before it or empties it after.
