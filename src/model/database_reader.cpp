@@ -128,6 +128,12 @@ class DatabaseReader {
   // members that fill no field are skipped as values at nesting level `level`.
   template <typename Record, size_t N>
   bool readRecord(Record& record, const Field<Record> (&fields)[N], KeyMatcher& keys, int level);
+  // The value of the member `key` of such an object. Always inlined into the
+  // loops over members: called apart, the interfaces' fields alone cost 6 M
+  // instructions more at 20,000 devices.
+  template <typename Record, size_t N>
+  [[gnu::always_inline]] bool readField(Record& record, const Field<Record> (&fields)[N],
+                                        KeyMatcher& keys, int level, std::string_view key);
   // Reads a map into `collector`, which holds what the same field got earlier
   // in the same record, so a repeated key adds entries. `readValue` reads the
   // value of one entry.
@@ -465,17 +471,24 @@ bool DatabaseReader::readMap(Collector& collector, std::string_view name, ReadVa
 template <typename Record, size_t N>
 bool DatabaseReader::readRecord(Record& record, const Field<Record> (&fields)[N], KeyMatcher& keys,
                                 int level) {
-  return readObject([&](std::string_view key) {
-    const int index = keys.match(key);
-    if (index == KeyMatcher::kNoField) return cursor_.skipValue(level);
-    const Field<Record>& field = fields[index];
-    if (field.text) return readText(record.*field.text, field.key);
-    if (field.integer) return readInteger(record.*field.integer, field.key);
-    if (field.number) return readDouble(record.*field.number, field.key);
-    if (field.boolean) return readBoolean(record.*field.boolean, field.key);
-    if (field.textList) return readTextList(record.*field.textList, field.key);
-    return field.read(*this, record, field.key);
-  });
+  return readObject(
+      [&](std::string_view key) { return readField(record, fields, keys, level, key); });
+}
+
+template <typename Record, size_t N>
+[[gnu::always_inline]] inline bool DatabaseReader::readField(Record& record,
+                                                             const Field<Record> (&fields)[N],
+                                                             KeyMatcher& keys, int level,
+                                                             std::string_view key) {
+  const int index = keys.match(key);
+  if (index == KeyMatcher::kNoField) return cursor_.skipValue(level);
+  const Field<Record>& field = fields[index];
+  if (field.text) return readText(record.*field.text, field.key);
+  if (field.integer) return readInteger(record.*field.integer, field.key);
+  if (field.number) return readDouble(record.*field.number, field.key);
+  if (field.boolean) return readBoolean(record.*field.boolean, field.key);
+  if (field.textList) return readTextList(record.*field.textList, field.key);
+  return field.read(*this, record, field.key);
 }
 
 bool DatabaseReader::readCountMap(size_t map, std::string_view key) {
@@ -484,7 +497,12 @@ bool DatabaseReader::readCountMap(size_t map, std::string_view key) {
 }
 
 bool DatabaseReader::readDatabaseObject(DeviceDatabase& out) {
-  if (!readRecord(out, kDatabaseFields, databaseKeys_, kDatabaseLevel)) return false;
+  if (!readObject([&](std::string_view key) {
+        ++notes_.topLevelMembers;
+        return readField(out, kDatabaseFields, databaseKeys_, kDatabaseLevel, key);
+      })) {
+    return false;
+  }
   out.Devices = std::move(devices_.entries());
   if (out.Statistics) {
     DatabaseStats& statistics = *out.Statistics;

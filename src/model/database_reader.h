@@ -34,6 +34,7 @@ namespace scan_report {
 // What a read met beyond the records it returns.
 struct ReadNotes {
   bool devicesEmptied = false;  // a `devices` value of null emptied the map
+  size_t topLevelMembers = 0;   // members of the top-level object, repeats counted
 };
 
 // Decodes the bytes of `source`. On failure the error says what was wrong and

@@ -221,10 +221,76 @@ bool mayMeanDevices(std::string_view raw) {
   return true;
 }
 
+// Up to `size` bytes from `offset`, however few `read` gives at a time; how
+// many there were.
+size_t readUpTo(const PositionalRead& read, uint64_t offset, char* into, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const size_t n = read(offset + got, into + got, size - got);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+bool isJsonWhitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The most white space before the first key that a guess goes by, and the
+// bytes read at a time while looking for one.
+constexpr size_t kMaxIndent = 64;
+constexpr size_t kGuessWindow = size_t{64} << 10;
+
+// The first offset in [from, until) where `pattern` starts, reading a window
+// at a time into `window`.
+std::optional<uint64_t> findFrom(const PositionalRead& read, std::string_view pattern,
+                                 uint64_t from, uint64_t until, std::string& window) {
+  for (uint64_t at = from; at < until;) {
+    const size_t starts = static_cast<size_t>(std::min<uint64_t>(kGuessWindow, until - at));
+    window.resize(starts + pattern.size() - 1);
+    const size_t got = readUpTo(read, at, window.data(), window.size());
+    const size_t found = std::string_view(window.data(), got).find(pattern);
+    if (found != std::string_view::npos) {
+      if (found >= starts) return std::nullopt;
+      return at + found;
+    }
+    if (got < window.size()) return std::nullopt;
+    at += starts;
+  }
+  return std::nullopt;
+}
+
+// Guessed cuts for the object whose '{' is at `open`, as the header tells:
+// nothing when the layout gives no guess near every even place.
+std::optional<std::vector<uint64_t>> guessCuts(const PositionalRead& read, uint64_t size,
+                                               uint64_t open, unsigned pieces) {
+  char head[kMaxIndent + 1];
+  const size_t got = readUpTo(read, open + 1, head, sizeof head);
+  size_t indent = 0;
+  while (indent < got && isJsonWhitespace(head[indent])) ++indent;
+  if (indent == got || head[indent] != '"') return std::nullopt;
+  const std::string_view space(head, indent);
+  if (space.find('\n') == std::string_view::npos) return std::nullopt;
+  std::string pattern = ",";
+  pattern.append(space).push_back('"');
+
+  std::vector<uint64_t> cuts;
+  std::string window;
+  const uint64_t rest = size > open ? size - open : 0;
+  for (unsigned k = 1; k < pieces; ++k) {
+    const uint64_t place = open + rest / pieces * k;
+    const uint64_t from = cuts.empty() ? place : std::max(place, cuts.back() + 1);
+    const uint64_t until = k + 1 < pieces ? open + rest / pieces * (k + 1) : size;
+    const std::optional<uint64_t> cut = findFrom(read, pattern, from, until, window);
+    if (!cut) return std::nullopt;
+    cuts.push_back(*cut);
+  }
+  return cuts;
+}
+
 }  // namespace
 
 std::optional<DeviceSplit> findDeviceSplit(const PositionalRead& read, uint64_t size,
-                                           unsigned pieces) {
+                                           unsigned pieces, SplitMethod method) {
   if (pieces < 2) return std::nullopt;
   Scanner scan(read);
   if (scan.skipWhitespace() != '{') return std::nullopt;
@@ -242,6 +308,13 @@ std::optional<DeviceSplit> findDeviceSplit(const PositionalRead& read, uint64_t 
       if (first != '{') return std::nullopt;
       DeviceSplit split;
       split.open = scan.offset();
+      if (method == SplitMethod::kGuessFirst) {
+        if (std::optional<std::vector<uint64_t>> cuts = guessCuts(read, size, split.open, pieces)) {
+          split.cuts = std::move(*cuts);
+          split.guessed = true;
+          return split;
+        }
+      }
       scan.next();
       Scanner::Targets targets;
       const uint64_t rest = size > split.open ? size - split.open : 0;

@@ -85,13 +85,16 @@ void parsePart(const PositionalRead& read, std::vector<Segment> segments, Part& 
 constexpr std::string_view kPieceOpen = "{\"devices\":{";
 constexpr std::string_view kPieceClose = "}}";
 
-}  // namespace
+// What one attempt with a split gave: the database, or whether a piece cut
+// out of the devices object was refused (which a guessed cut may cause).
+struct Attempt {
+  std::optional<ReportGenerator> generator;
+  bool pieceRefused = false;
+};
 
-std::optional<ReportGenerator> parseInParallel(const PositionalRead& read, uint64_t size,
-                                               unsigned threads, const std::string& filename) {
-  const std::optional<DeviceSplit> split = findDeviceSplit(read, size, threads);
-  if (!split) return std::nullopt;
-  const std::vector<uint64_t>& cuts = split->cuts;
+Attempt parseSplit(const PositionalRead& read, uint64_t size, const DeviceSplit& split,
+                   const std::string& filename) {
+  const std::vector<uint64_t>& cuts = split.cuts;
 
   // Pieces 0 .. n-1 on their own threads; this thread reads the file around
   // them: up to the devices object's '{', then from after the last cut on.
@@ -105,7 +108,7 @@ std::optional<ReportGenerator> parseInParallel(const PositionalRead& read, uint6
   // and reports its own failures as it always did.
   bool failed = false;
   for (size_t i = 0; i < pieces && !failed; ++i) {
-    const uint64_t begin = i == 0 ? split->open + 1 : cuts[i - 1] + 1;
+    const uint64_t begin = i == 0 ? split.open + 1 : cuts[i - 1] + 1;
     std::vector<Segment> segments = {
         {kPieceOpen, 0, 0}, {{}, begin, cuts[i] - begin}, {kPieceClose, 0, 0}};
     try {
@@ -124,7 +127,7 @@ std::optional<ReportGenerator> parseInParallel(const PositionalRead& read, uint6
     try {
       parsePart(
           read,
-          {{{}, 0, split->open + 1}, {{}, cuts.back() + 1, size - std::min(size, cuts.back() + 1)}},
+          {{{}, 0, split.open + 1}, {{}, cuts.back() + 1, size - std::min(size, cuts.back() + 1)}},
           parts[pieces]);
     } catch (...) {
       failed = true;
@@ -132,21 +135,29 @@ std::optional<ReportGenerator> parseInParallel(const PositionalRead& read, uint6
   }
   for (std::thread& worker : workers) worker.join();
   for (const std::exception_ptr& failure : failures) failed = failed || failure != nullptr;
-  if (failed) return std::nullopt;
+  if (failed) return {};
 
   // Every piece must hold a member: a piece of white space alone would accept
-  // "{ ," where the file is invalid. A null devices value after the cuts would
-  // have emptied what the pieces hold: that is left to the one-thread reader.
+  // "{ ," where the file is invalid. And it must be members of the object and
+  // nothing else: a piece that closed the object and went on into another
+  // top-level member would parse too, its end being no boundary. Starting at
+  // a boundary and holding just members, it ends at the next boundary, so
+  // every cut holds once every piece passes. A null devices value after the
+  // cuts would have emptied what the pieces hold: that is left to the
+  // one-thread reader.
   for (size_t i = 0; i < pieces; ++i) {
-    if (!parts[i].database || parts[i].database->Devices.empty()) return std::nullopt;
+    if (!parts[i].database || parts[i].database->Devices.empty() ||
+        parts[i].notes.topLevelMembers != 1) {
+      return {.generator = std::nullopt, .pieceRefused = true};
+    }
   }
   Part& main = parts[pieces];
-  if (!main.database || main.notes.devicesEmptied) return std::nullopt;
+  if (!main.database || main.notes.devicesEmptied) return {};
 
   size_t total = 0;
   for (const Part& part : parts) total += part.database->Devices.size();
   MapCollector<DeviceEntry, &DeviceEntry::key> devices;
-  if (total > MapCollector<DeviceEntry, &DeviceEntry::key>::kMaxEntries) return std::nullopt;
+  if (total > MapCollector<DeviceEntry, &DeviceEntry::key>::kMaxEntries) return {};
   devices.reserve(total);
   for (const Part& part : parts) {
     for (const DeviceEntry& entry : part.database->Devices) {
@@ -158,7 +169,24 @@ std::optional<ReportGenerator> parseInParallel(const PositionalRead& read, uint6
   database.Devices = std::move(devices.entries());
   Arena arena = std::move(main.arena);
   for (size_t i = 0; i < pieces; ++i) arena.adopt(std::move(parts[i].arena));
-  return ReportGenerator(filename, std::move(arena), std::move(database));
+  return {.generator = ReportGenerator(filename, std::move(arena), std::move(database))};
+}
+
+}  // namespace
+
+std::optional<ReportGenerator> parseInParallel(const PositionalRead& read, uint64_t size,
+                                               unsigned threads, const std::string& filename) {
+  std::optional<DeviceSplit> split = findDeviceSplit(read, size, threads);
+  if (!split) return std::nullopt;
+  Attempt attempt = parseSplit(read, size, *split, filename);
+  if (!attempt.generator && attempt.pieceRefused && split->guessed) {
+    // A guess that did not hold costs one more attempt with scanned cuts,
+    // which hold in any valid file.
+    split = findDeviceSplit(read, size, threads, SplitMethod::kScan);
+    if (!split) return std::nullopt;
+    attempt = parseSplit(read, size, *split, filename);
+  }
+  return std::move(attempt.generator);
 }
 
 }  // namespace scan_report

@@ -7,7 +7,9 @@
 // entry whose key came before keeps its first position and takes the later
 // value, as in one pass. A piece starts where the piece before it ended, so
 // when every piece parses, each cut was a true boundary and the result is the
-// one-thread result. When the file cannot be cut, or anything fails to parse
+// one-thread result. Cuts guessed from the file's layout are checked the same
+// way, and when one does not hold, the pieces are cut again by a scan of the
+// object. When the file cannot be cut, or anything fails to parse
 // or read, it returns nothing and the caller reads the file on one thread,
 // which gives the exact error with its line and column. So it does when a
 // thread cannot be started or the pieces run out of memory.

@@ -131,12 +131,13 @@ std::string devicesFile(size_t shift) {
   return file + "}}";
 }
 
-std::optional<DeviceSplit> splitInPieces(const std::string& file, size_t piece, unsigned pieces) {
+std::optional<DeviceSplit> splitInPieces(const std::string& file, size_t piece, unsigned pieces,
+                                         SplitMethod method = SplitMethod::kScan) {
   const PositionalRead read = [&file, piece](uint64_t offset, char* into, size_t size) -> size_t {
     if (offset >= file.size()) return 0;
     return file.copy(into, std::min(size, piece), static_cast<size_t>(offset));
   };
-  return findDeviceSplit(read, file.size(), pieces);
+  return findDeviceSplit(read, file.size(), pieces, method);
 }
 
 TEST(DeviceSplit, CutsWhereAByteAtATimeModelCutsReadInAnyPieces) {
@@ -170,6 +171,39 @@ TEST(DeviceSplit, UnfinishedObjectsGiveNoCutsPastTheirEnd) {
       EXPECT_EQ(split->cuts, modelCuts(file, split->open, 2)) << end;
     }
   }
+}
+
+// Laid out a member to a line, the cuts are guessed without a scan of the
+// object, and they are the scan's own: the line breaks inside the members are
+// indented further, and those inside strings are escapes, so no other comma
+// is followed by the members' line break and indent. Without a line break
+// before the first key, the object is scanned.
+TEST(DeviceSplit, GuessesFromTheLayoutCutWhereTheScanCuts) {
+  std::string file = "{\n  \"version\": \"1\",\n  \"devices\": {\n    ";
+  for (int i = 0; i < 40; ++i) {
+    if (i != 0) file += ",\n    ";
+    file += "\"k" + std::to_string(i) +
+            "\": {\n      \"a\": {\"x\": 1},\n      \"s\": \"t,\\n    \\\"\"";
+    file += std::string(static_cast<size_t>(i * 7 % 23), ' ') + "\n    }";
+  }
+  file += "\n  }\n}\n";
+  const uint64_t open = file.find("\"devices\": {") + 11;
+  for (const unsigned pieces : {2u, 3u, 7u}) {
+    for (const size_t piece : {size_t{1}, size_t{64}, file.size()}) {
+      const std::optional<DeviceSplit> split =
+          splitInPieces(file, piece, pieces, SplitMethod::kGuessFirst);
+      ASSERT_TRUE(split.has_value());
+      EXPECT_TRUE(split->guessed);
+      EXPECT_EQ(split->open, open);
+      EXPECT_EQ(split->cuts, modelCuts(file, open, pieces)) << pieces << " " << piece;
+    }
+  }
+  const std::string compact = devicesFile(3);
+  const std::optional<DeviceSplit> scanned =
+      splitInPieces(compact, compact.size(), 2, SplitMethod::kGuessFirst);
+  ASSERT_TRUE(scanned.has_value());
+  EXPECT_FALSE(scanned->guessed);
+  EXPECT_EQ(scanned->cuts, modelCuts(compact, scanned->open, 2));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Loading on several threads gives the one-thread run byte for byte: the
-// report, the CSV and the JSON document, and every error message with its line
-// and column. Checked on every JSON fixture of the tests, every fuzz seed and
-// 1,000 generated databases of assorted shapes (repeated device keys, null and
+// Loading, counting the figures and building the CSV rows on several threads
+// give the one-thread run byte for byte: the report, the CSV and the JSON
+// document, and every error message with its line and column. Checked on
+// every JSON fixture of the tests, every fuzz seed and 1,000 generated
+// databases of assorted shapes (repeated device keys, null and
 // empty devices, a second devices object, keys that only match under letter
 // case, strings full of braces, commas and escapes, broken files), at 1, 2 and
 // 7 threads.
@@ -43,6 +44,28 @@ TEST(ParallelLoad, EveryFixtureAndFuzzSeedGivesTheOneThreadRun) {
     for (const unsigned threads : {2u, 7u}) expectSameRun(one, runPipeline(bytes, 0, threads));
   }
   EXPECT_GT(files, 20u);
+}
+
+// A cut guessed from the layout can fall where lines are indented like the
+// devices' own, here in a top-level object after them. The piece before it
+// then parses as devices and that object's first members: it must not be
+// taken for devices alone, or the rest would read as devices of the next piece.
+TEST(ParallelLoad, AGuessPastTheDevicesIsCutAgainByTheScan) {
+  const auto members = [](char name) {
+    std::string out;
+    for (int i = 0; i < 100; ++i) {
+      out += i == 0 ? "    " : ",\n    ";
+      out += std::string("\"") + name + std::to_string(i) + "\": {\"primary_ip\": \"10." +
+             std::to_string(name) + ".0." + std::to_string(i) + "\"}";
+    }
+    return out;
+  };
+  const std::string db = "{\n  \"devices\": {\n" + members('d') + "\n  },\n  \"extra\": {\n" +
+                         members('x') + "\n  }\n}\n";
+  const PipelineRun one = runPipeline(db);
+  EXPECT_EQ(one.uniqueDevices, 100u);
+  for (const unsigned threads : {2u, 4u, 7u}) expectSameRun(one, runPipeline(db, 0, threads));
+  EXPECT_TRUE(loadsInParallel(db, 4));
 }
 
 // A database of assorted shape from `seed`, sometimes broken; `cuttable`
