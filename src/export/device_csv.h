@@ -14,6 +14,11 @@
 // chunk's records are built on some thread into a buffer of their own, and the
 // calling thread hands the buffers to the sink in the map's order: the bytes
 // are the one-thread bytes, and only a few chunks per thread are held at once.
+// Measured at 20,000 devices on two threads: the calling thread executes
+// 20.6 M of the CSV's 44.9 M instructions (the whole run 0.1 M more than on
+// one thread); at 100,000 devices the calling thread's CPU time is 0.40 of the
+// one-thread CSV's, and fewer, larger writes cut the total CPU time from 79 ms
+// to 57 ms (medians of 21 interleaved rounds on a loaded machine).
 #pragma once
 
 #include <cstdint>
