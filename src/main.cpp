@@ -94,8 +94,9 @@ void printUsage(Writer& out, std::string_view program) {
 
 // Only a path that is missing counts as not existing; any other failure of the
 // status query is left to the read, which reports it with its reason.
-// The threads that read the database when --threads is not given: the CPUs
-// this process may run on, at most 8 (more gain little on one file).
+// The threads that read the database, count the figures and build the CSV
+// records when --threads is not given: the CPUs this process may run on, at
+// most 8 (more gain little on one file).
 unsigned defaultThreads() {
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
@@ -191,7 +192,7 @@ int run(int argc, char** argv, std::string& stage) {
 
   stage = "Error generating report: ";
   // Counted once, for the report and the JSON export alike.
-  const scan_report::ReportFigures figures = scan_report::computeReportFigures(devices);
+  const scan_report::ReportFigures figures = scan_report::computeReportFigures(devices, threads);
   // The attention list, for the block and the exports; a plain run skips it.
   std::optional<scan_report::AttentionList> attention;
   if (options.attention || options.jsonFile || options.htmlFile) {
@@ -258,7 +259,7 @@ int run(int argc, char** argv, std::string& stage) {
   console.print(line);
   scan_report::CsvOptions csvOptions;
   csvOptions.guardFormulas = options.safeCsv;
-  if (auto error = scan_report::ExportToCSV(exportRun, csvFile, csvOptions)) {
+  if (auto error = scan_report::ExportToCSV(exportRun, csvFile, csvOptions, threads)) {
     fatal({scan_report::kCsvExport.fatalPhrase, error->message()});
   }
   line.assign("✅ Successfully exported ");

@@ -6,9 +6,9 @@
 namespace scan_report {
 
 std::optional<Error> ExportToCSV(const ExportRun& run, const std::string& filename,
-                                 CsvOptions options) {
+                                 CsvOptions options, unsigned threads) {
   return writeExportFile(kCsvExport, run.generator.filename(), filename, [&](OutputSink& sink) {
-    return writeDevicesCsv(run.devices, sink, options);
+    return writeDevicesCsv(run.devices, sink, options, threads);
   });
 }
 

@@ -22,8 +22,9 @@ namespace scan_report {
 //       the file system refused buffered output; no later record is written
 //   "error writing CSV file: <reason>"   the final flush or the close failed
 // `options` change how fields are written (csv_writer.h); the default gives
-// the plain file.
+// the plain file. The records are built on up to `threads` threads
+// (device_csv.h); the file is the same for every thread count.
 std::optional<Error> ExportToCSV(const ExportRun& run, const std::string& filename,
-                                 CsvOptions options = {});
+                                 CsvOptions options = {}, unsigned threads = 1);
 
 }  // namespace scan_report

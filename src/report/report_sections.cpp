@@ -48,8 +48,8 @@ std::string shortenHostname(std::string_view hostname) {
   return shortened;
 }
 
-ReportFigures computeReportFigures(const DeviceMap& devices) {
-  const DeviceCounts counts = countDevices(devices);
+ReportFigures computeReportFigures(const DeviceMap& devices, unsigned threads) {
+  const DeviceCounts counts = countDevices(devices, threads);
   return {GenerateStats(counts), analyzeNetwork(counts)};
 }
 

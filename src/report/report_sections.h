@@ -40,7 +40,9 @@ struct ReportFigures {
   std::optional<NetworkAnalysis> analysis;
 };
 
-ReportFigures computeReportFigures(const DeviceMap& devices);
+// Counts on up to `threads` threads (report_stats.h: countDevices); the
+// figures are the same for every thread count.
+ReportFigures computeReportFigures(const DeviceMap& devices, unsigned threads = 1);
 
 void GenerateReport(const ReportGenerator& generator, const DeviceMap& devices, Writer& out);
 // The same report from figures computed before for the run's map.

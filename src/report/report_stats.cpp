@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "dedup/map_walk.h"
 #include "model/device_rules.h"
 #include "report/subnet_counts.h"
+#include "util/parallel_work.h"
 #include "util/timestamp.h"
 
 namespace scan_report {
@@ -56,22 +59,22 @@ int64_t countInRange(const ReportStats& stats, const ConfidenceRange& range) {
   return found == stats.ConfidenceDistribution.end() ? 0 : found->second;
 }
 
-DeviceCounts countDevices(const DeviceMap& deviceMap) {
+namespace {
+
+// The counts of one range of the walk, with what merging them needs beyond
+// DeviceCounts: the device each extreme time came from.
+struct RangeCounts {
   DeviceCounts counts;
-  counts.mostScanned.reserve(kTopDevicesKept + 1);
-  // Nothing here depends on the order of the walk, so it follows the records'
-  // places in memory, not the map's address order: on a million devices the
-  // cache misses of the address order cost about 0.3 s, sorting the pointers a
-  // tenth of that. Rankings break ties by name or address; of the times seen
-  // at one instant but written in other offsets, the device with the smaller
-  // PrimaryIP (unique in the map) gives the one kept, as it would first in
-  // address order.
-  std::vector<const Device*> inMemoryOrder(deviceMap.devices().begin(), deviceMap.devices().end());
-  std::sort(inMemoryOrder.begin(), inMemoryOrder.end(), std::less<const Device*>());
   ExtremeTime earliest, latest;
-  const auto before = [](const PointInTime& a, const PointInTime& b) { return a.before(b); };
-  const auto after = [](const PointInTime& a, const PointInTime& b) { return a.after(b); };
-  walkDevices(inMemoryOrder, [&](const Device& device) {
+};
+
+const auto kBefore = [](const PointInTime& a, const PointInTime& b) { return a.before(b); };
+const auto kAfter = [](const PointInTime& a, const PointInTime& b) { return a.after(b); };
+
+void countRange(std::span<const Device* const> devices, RangeCounts& range) {
+  DeviceCounts& counts = range.counts;
+  counts.mostScanned.reserve(kTopDevicesKept + 1);
+  walkDevices(devices, [&](const Device& device) {
     ++counts.total;
     const VendorKey vendor = vendorOrUnknown(device);
     if (vendor.known) ++counts.knownVendors;
@@ -82,13 +85,72 @@ DeviceCounts countDevices(const DeviceMap& deviceMap) {
     ++counts.byRange[confidenceRangeIndex(device.ConfidenceScore)];
     keepTop(counts.mostScanned, &device, kTopDevicesKept, scannedMoreOften);
 
-    earliest.consider(parseTimestamp(device.FirstSeen), device.PrimaryIP, before);
-    latest.consider(parseTimestamp(device.LastSeen), device.PrimaryIP, after);
+    range.earliest.consider(parseTimestamp(device.FirstSeen), device.PrimaryIP, kBefore);
+    range.latest.consider(parseTimestamp(device.LastSeen), device.PrimaryIP, kAfter);
     return true;
   });
-  counts.earliestSeen = earliest.time;
-  counts.latestSeen = latest.time;
-  return counts;
+}
+
+// Adds `later`, the counts of the range that follows `into`'s in the walk, to
+// `into`: as if the walk had gone on over it. Names new to a map come after the
+// names it held, in the order the later range met them, as in one walk; the
+// most-scanned list and the extreme times are chosen by rules that never tie.
+void mergeRange(RangeCounts& into, const RangeCounts& later) {
+  DeviceCounts& counts = into.counts;
+  const DeviceCounts& more = later.counts;
+  counts.total += more.total;
+  counts.knownVendors += more.knownVendors;
+  counts.snmpEnabled += more.snmpEnabled;
+  for (const auto& [name, count] : more.byVendor) counts.byVendor[name] += count;
+  for (const auto& [name, count] : more.byType) counts.byType[name] += count;
+  counts.bySubnet.merge(more.bySubnet);
+  for (size_t i = 0; i < counts.byRange.size(); ++i) counts.byRange[i] += more.byRange[i];
+  for (const Device* device : more.mostScanned) {
+    keepTop(counts.mostScanned, device, kTopDevicesKept, scannedMoreOften);
+  }
+  into.earliest.consider(later.earliest.time, later.earliest.ip, kBefore);
+  into.latest.consider(later.latest.time, later.latest.ip, kAfter);
+}
+
+}  // namespace
+
+DeviceCounts countDevices(const DeviceMap& deviceMap, unsigned threads, size_t minRangeDevices) {
+  // Nothing here depends on the order of the walk, so it follows the records'
+  // places in memory, not the map's address order: on a million devices the
+  // cache misses of the address order cost about 0.3 s, sorting the pointers a
+  // tenth of that. Rankings break ties by name or address; of the times seen
+  // at one instant but written in other offsets, the device with the smaller
+  // PrimaryIP (unique in the map) gives the one kept, as it would first in
+  // address order.
+  std::vector<const Device*> inMemoryOrder(deviceMap.devices().begin(), deviceMap.devices().end());
+  std::sort(inMemoryOrder.begin(), inMemoryOrder.end(), std::less<const Device*>());
+  const std::span<const Device* const> walk(inMemoryOrder);
+  const size_t ranges =
+      std::min<size_t>(std::max(threads, 1u), walk.size() / std::max<size_t>(minRangeDevices, 1));
+  RangeCounts whole;
+  if (ranges >= 2) {
+    // Consecutive ranges of the walk, each counted on its own thread, then
+    // merged in walk order. Should that fail (no memory for the second set of
+    // counts), the one walk below counts again from nothing, as one thread
+    // would have.
+    try {
+      std::vector<RangeCounts> parts(ranges);
+      forEachPart(ranges, threads, [&](size_t part) {
+        const auto [begin, end] = partBounds(walk.size(), ranges, part);
+        countRange(walk.subspan(begin, end - begin), parts[part]);
+      });
+      whole = std::move(parts[0]);
+      for (size_t part = 1; part < ranges; ++part) mergeRange(whole, parts[part]);
+    } catch (const std::exception&) {
+      whole = RangeCounts();
+      countRange(walk, whole);
+    }
+  } else {
+    countRange(walk, whole);
+  }
+  whole.counts.earliestSeen = whole.earliest.time;
+  whole.counts.latestSeen = whole.latest.time;
+  return std::move(whole.counts);
 }
 
 ReportStats GenerateStats(const DeviceCounts& counts) {

@@ -50,6 +50,11 @@ void SubnetCounts::add(std::string_view ip) {
   }
 }
 
+void SubnetCounts::merge(const SubnetCounts& other) {
+  for (const auto& [prefix, count] : other.byPrefix_) byPrefix_[prefix] += count;
+  unknown_ += other.unknown_;
+}
+
 std::vector<SubnetCount> SubnetCounts::entries() const {
   std::vector<SubnetCount> out;
   out.reserve(size());

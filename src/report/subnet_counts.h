@@ -38,6 +38,11 @@ class SubnetCounts {
   // Counts one device under the subnet key of `ip`.
   void add(std::string_view ip);
 
+  // Counts every device `other` counted, as if its addresses were added here
+  // in the order it met them: keys new here come after the keys held.
+  // `other`'s addresses must outlive these counts too.
+  void merge(const SubnetCounts& other);
+
   // Number of distinct keys counted.
   size_t size() const { return byPrefix_.size() + (unknown_ > 0 ? 1 : 0); }
 

@@ -11,6 +11,7 @@
 
 #include "export/output_sink.h"
 #include "fixture_paths.h"
+#include "generated_database.h"
 #include "run_binary.h"
 
 namespace scan_report::testing {
@@ -111,6 +112,36 @@ TEST(Export, SameDatabaseGivesTheSameBytesEveryRun) {
   const std::string bytes = readFile(first);
   EXPECT_EQ(bytes.compare(0, kHeader.size(), kHeader), 0);
   EXPECT_EQ(bytes, readFile(second));
+}
+
+// Enough devices for the CSV rows to be built in several chunks and the
+// figures counted in several ranges: every thread count prints the same report
+// and writes the same file, with and without the formula guard.
+TEST(Export, EveryThreadCountWritesTheSameFileAndReport) {
+  ScratchDir dir;
+  const std::string db = dir.file("db.json");
+  writeFile(db, generatedDatabase(9000));
+  for (const bool safe : {false, true}) {
+    std::string oneThreadCsv, oneThreadReport;
+    for (const char* threads : {"1", "2", "7"}) {
+      SCOPED_TRACE(std::string(threads) + (safe ? " threads, --safe-csv" : " threads"));
+      // The same name every run, as the report prints it.
+      const std::string csv = dir.path() + "/out.csv";
+      std::vector<std::string> args = {"--threads", threads, db, csv};
+      if (safe) args.insert(args.begin(), "--safe-csv");
+      RunResult r = runScanReport(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string bytes = readFile(csv);
+      unlink(csv.c_str());
+      if (oneThreadCsv.empty()) {
+        oneThreadCsv = bytes;
+        oneThreadReport = r.out;
+        EXPECT_TRUE(endsWith(r.out, exportLines(csv, 9000, 9000)));
+      }
+      EXPECT_EQ(bytes, oneThreadCsv);
+      EXPECT_EQ(r.out, oneThreadReport);
+    }
+  }
 }
 
 TEST(Export, PathThatCannotBeCreatedFailsBeforeAnythingIsWritten) {

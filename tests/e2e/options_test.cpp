@@ -37,8 +37,8 @@ const std::string kOptionsHelp =
     "      --stale-days N   a device not seen for more than N days is stale (default 30)\n"
     "      --brief          print only the blocks asked for (--attention, --compare)\n"
     "      --exit-code      exit with status 3 when a block asked for lists anything\n"
-    "      --threads N      read the database on up to N threads (default: the CPUs this\n"
-    "                       process may use, at most 8); the output is the same\n"
+    "      --threads N      work on up to N threads (default: the CPUs this process\n"
+    "                       may use, at most 8); the output is the same\n"
     "  --                   end of options: later arguments are file names\n";
 
 // The fatal line: local date and time, a blank, the message, a line feed.

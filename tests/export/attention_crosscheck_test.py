@@ -18,7 +18,9 @@
    counted.
 5. The README's five queries, each run as written on the example.
 
-usage: attention_crosscheck_test.py SCAN_REPORT_BINARY SOURCE_DIR
+usage: attention_crosscheck_test.py SCAN_REPORT_BINARY SOURCE_DIR [DATABASE_100K]
+(DATABASE_100K: bench/generate_db.py's database of 100,000 devices, generated
+here when not given)
 """
 import html.parser
 import json
@@ -106,10 +108,17 @@ class AttentionPage(html.parser.HTMLParser):
             self.in_more = False
 
 
-def page_of(path):
+def page_of(path, attention_only=False):
+    """The page read by AttentionPage; with `attention_only`, only up to the end of
+    its attention section, which opens the page (the 20 MB of a large page take
+    seconds to parse)."""
     with open(path, encoding="utf-8") as f:
-        page = AttentionPage()
-        page.feed(f.read())
+        text = f.read()
+    if attention_only:
+        end = text.find("</section>")
+        text = text[:end + len("</section>")] if end >= 0 else text
+    page = AttentionPage()
+    page.feed(text)
     return page
 
 
@@ -240,10 +249,11 @@ def trimmed(name):
     return (name or "").strip(" \t\n\v\f\r\u0085\u00a0")
 
 
-def check_collision_count(binary, source, folder, failures):
-    path = os.path.join(folder, "100k.json")
-    subprocess.run([sys.executable, os.path.join(source, "bench", "generate_db.py"), "100000", path],
-                   check=True, stdout=subprocess.DEVNULL)
+def check_collision_count(binary, source, folder, failures, path=None):
+    if path is None:
+        path = os.path.join(folder, "100k.json")
+        subprocess.run([sys.executable, os.path.join(source, "bench", "generate_db.py"), "100000", path],
+                       check=True, stdout=subprocess.DEVNULL)
     with open(path, encoding="utf-8") as f:
         records = list(json.load(f)["devices"].values())
     names = set()
@@ -262,7 +272,7 @@ def check_collision_count(binary, source, folder, failures):
         return
     with open(os.path.join(folder, "100k-out.json"), "rb") as f:
         doc = document(f.read(), failures, "100k")
-    check_page_lists(page_of(out_html), json_lists(doc), failures, "100k")
+    check_page_lists(page_of(out_html, attention_only=True), json_lists(doc), failures, "100k")
     collisions = len(doc["attention"]["address_collisions"])
     devices = len(doc["devices"])
     if collisions != merged - devices or collisions == 0:
@@ -314,7 +324,7 @@ def main():
         check_capped_lists(binary, folder, failures)
         check_section_first(binary, source, folder, failures)
         check_readme_queries(binary, source, failures)
-        check_collision_count(binary, source, folder, failures)
+        check_collision_count(binary, source, folder, failures, sys.argv[3] if len(sys.argv) > 3 else None)
     if failures:
         sys.exit("\n".join(failures))
     print("attention lists agree in the JSON, the HTML page and the console")

@@ -1,12 +1,18 @@
 // The CSV of the deduplicated devices: the header, the 16 fields of a device's
-// record, the order of the records and the wording of write failures.
+// record, the order of the records and the wording of write failures; built on
+// several threads, the same bytes and the same failures as on one.
 #include "export/device_csv.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +136,106 @@ TEST(DeviceCsv, WriteFailuresNameWhatWasBeingWritten) {
     EXPECT_EQ(error->message().rfind("error writing CSV header: ", 0), 0u) << error->message();
   }
   close(fd);
+}
+
+// `count` devices whose fields vary: some need quotes, some look like a
+// formula, lists of several elements, readable and unreadable times.
+class GeneratedDevices {
+ public:
+  explicit GeneratedDevices(size_t count) {
+    static const char* const kTexts[] = {"plain", "Acme, Inc.", "=SUM(A1)", " lead",
+                                         "",      "say \"hi\"", "-1",       "caf\xc3\xa9"};
+    const auto text = [this](size_t i) { return keep(kTexts[i % std::size(kTexts)]); };
+    for (size_t i = 0; i < count; ++i) {
+      Device& d = records_.emplace_back();
+      d.PrimaryIP = keep("10." + std::to_string(i % 7) + ".0." + std::to_string(i));
+      d.Vendor = text(i);
+      d.DeviceType = text(i / 3);
+      // Distinct names, or records of one name would merge into one device.
+      d.SysName = keep(std::string(text(i + 1)) + "-" + std::to_string(i));
+      d.SysDescr = text(i + 5);
+      d.FirstSeen = i % 4 == 0 ? "2024-05-06T07:08:09Z" : "never";
+      d.ScanCount = static_cast<int64_t>(i * 7 % 50);
+      auto& ips = lists_.emplace_back();
+      for (size_t k = 0; k <= i % 3; ++k) ips.push_back(keep("192.168.0." + std::to_string(k)));
+      d.AllIPs = ips;
+      database_.Devices.push_back({d.PrimaryIP, &d});
+    }
+    map_ = deduplicateDevices(database_);
+  }
+  const DeviceMap& map() const { return map_; }
+
+ private:
+  std::string_view keep(std::string text) { return texts_.emplace_back(std::move(text)); }
+
+  std::deque<std::string> texts_;
+  std::deque<std::vector<PackedText>> lists_;
+  std::deque<Device> records_;
+  DeviceDatabase database_;
+  DeviceMap map_;
+};
+
+std::string csvOf(const DeviceMap& map, CsvOptions options, unsigned threads, size_t chunk) {
+  std::string out;
+  OutputSink sink = OutputSink::toString(&out);
+  EXPECT_FALSE(writeDevicesCsv(map, sink, options, threads, chunk));
+  return out;
+}
+
+// Fewer devices than threads, than a chunk, and sizes on and around chunk
+// boundaries, with and without the formula guard.
+TEST(DeviceCsv, ManyThreadsWriteTheOneThreadBytes) {
+  for (const size_t count : {0, 1, 2, 3, 5, 6, 7, 8, 9, 24, 25, 100}) {
+    const GeneratedDevices devices(count);
+    for (const bool guard : {false, true}) {
+      const CsvOptions options{guard};
+      const std::string one = csvOf(devices.map(), options, 1, kCsvChunkDevices);
+      EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), static_cast<long>(count + 1));
+      for (const unsigned threads : {1u, 2u, 7u}) {
+        for (const size_t chunk : {1, 3, 4, 8}) {
+          EXPECT_EQ(csvOf(devices.map(), options, threads, chunk), one)
+              << count << " devices, " << threads << " threads, chunks of " << chunk;
+        }
+      }
+    }
+  }
+}
+
+// A file that takes only so many bytes (a size limit): the write that crosses
+// it fails with the one-thread error, and the file holds the same first bytes.
+TEST(DeviceCsv, ManyThreadsFailLikeOneWhenTheFileStopsTakingBytes) {
+  const GeneratedDevices devices(2000);
+  const std::string whole = csvOf(devices.map(), {}, 1, kCsvChunkDevices);
+  constexpr rlim_t kLimit = 30000;
+  ASSERT_GT(whole.size(), 2 * kLimit);
+  const std::string path = ::testing::TempDir() + "device_csv_limit.csv";
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  std::string oneThreadError;
+  for (const unsigned threads : {1u, 2u, 7u}) {
+    SCOPED_TRACE(threads);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    rlimit limited = saved;
+    limited.rlim_cur = kLimit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::optional<Error> error;
+    {
+      OutputSink sink = OutputSink::toDescriptor(fd);
+      error = writeDevicesCsv(devices.map(), sink, {}, threads, 16);
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    close(fd);
+    ASSERT_TRUE(error);
+    if (threads == 1) oneThreadError = error->message();
+    EXPECT_EQ(error->message().rfind("error writing CSV record: ", 0), 0u) << error->message();
+    EXPECT_EQ(error->message(), oneThreadError);
+    std::ifstream file(path, std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(written, whole.substr(0, kLimit));
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

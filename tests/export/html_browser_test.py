@@ -1,19 +1,34 @@
 #!/usr/bin/python3
-"""Opens the HTML report of one database in headless Chromium (driven by Selenium)
-and checks it against the console report and the CSV of the same run: no console
-errors and no network requests, every chart present with bars that match the
-counts, one table row per merged device across pages, sorting, filtering, the
-table without scripts, and that nothing from hostile texts runs.
+"""Opens the HTML reports of several databases in turn in one headless Chromium
+(driven by Selenium) and checks each against the console report and the CSV of
+the same run: no console errors and no network requests, every chart present
+with bars that match the counts, one table row per merged device across pages,
+sorting, filtering, the layout at two widths and in print, the table without
+scripts, and that nothing from hostile texts runs. Beside the browser, one run
+of the Nu HTML checker validates the pages' markup.
 
-usage: html_browser_test.py SCAN_REPORT_BINARY DATABASE_JSON [--compare OLD_JSON]
-       html_browser_test.py SCAN_REPORT_BINARY --generate N GENERATOR_PY
-(the second form generates a database of N devices first, with bench/generate_db.py;
-with --compare the run compares with OLD_JSON, and the page's changes block must show
-the console's counts)
+The pages (PAGES): the example; the empty database; a hostile database compared
+with the example, both under hostile file names (the page's changes block must
+show the console's counts); and a generated database of 100,000 devices, which
+gets every browser check but, being 20 MB, not the markup checker. The checker
+reads instead the page of a generated database of 2,000 devices compared with a
+changed copy of itself and the page of the attention fixtures (every kind of
+attention list): the test asserts that these hold every element the large page
+has and every branch of the writer's markup (the lists' and charts' "more" lines,
+every chart, the comparison's tables), so no markup goes unchecked.
+
+Every failure names its page; a check that stops on an exception (a timeout)
+names the page and the step, and the other pages are still checked.
+
+usage: html_browser_test.py SCAN_REPORT_BINARY SOURCE_DIR [--large-database DB] [PAGE...]
+(DB: bench/generate_db.py's database of 100,000 devices, generated here when not
+given; PAGE: the names of the pages to open, all by default)
 """
 import base64
 import collections
+import copy
 import csv
+import json
 import os
 import re
 import shutil
@@ -21,6 +36,8 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -28,9 +45,6 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
 from page_expectations import as_shown, confidence_label, percent, ranked, subnet_key
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
-from html_page_timing import open_page, write_plain_pages  # pylint: disable=wrong-import-position
 
 CHROMIUM_FLAGS = ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
                   "--no-first-run", "--disable-background-networking",
@@ -66,24 +80,22 @@ INFRASTRUCTURE = ["Network Infrastructure", "End User Equipment", "Management Sy
 BAR_FULL, COLUMN_FULL = 400.0, 160.0
 
 failures = []
+current_page = "setup"  # the page being checked, which every failure names
 
 
 def check(condition, message):
     if not condition:
-        failures.append(message)
+        failures.append("%s: %s" % (current_page, message))
     return condition
 
 
-def start_browser(folder, scripts=True):
+def start_browser(folder):
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for flag in CHROMIUM_FLAGS:
         options.add_argument(flag)
     options.add_argument("--user-data-dir=" + tempfile.mkdtemp(dir=folder))
     options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-    if not scripts:
-        options.add_experimental_option(
-            "prefs", {"profile.managed_default_content_settings.javascript": 2})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     # Paging through 100,000 rows in one script takes minutes on a loaded
     # machine; the default 30 s would fail a correct page.
@@ -91,16 +103,19 @@ def start_browser(folder, scripts=True):
     return driver
 
 
+class Stop(Exception):
+    """A page whose checks cannot go on; the message says why."""
+
+
 def run_tool(binary, database, folder, compare=None):
+    """The page, the CSV and the console report of one run, in `folder`."""
     page = os.path.join(folder, "report.html")
     export = os.path.join(folder, "devices.csv")
     command = [binary, "--html", page] + (["--compare", compare] if compare else [])
     run = subprocess.run(command + [database, export], capture_output=True, check=False)
     if run.returncode != 0:
-        sys.exit("scan-report failed with status %d: %s" % (run.returncode, run.stderr))
-    with open(export, newline="", encoding="utf-8") as f:
-        rows = list(csv.reader(f, strict=True))[1:]
-    return page, rows, run.stdout.decode("utf-8", "replace"), os.path.getsize(export)
+        raise Stop("scan-report failed with status %d: %s" % (run.returncode, run.stderr))
+    return page, export, run.stdout.decode("utf-8", "replace")
 
 
 def known(text):
@@ -309,7 +324,8 @@ def click_header(driver, column):
                           button)
     button.click()
     WebDriverWait(driver, 60).until(
-        lambda d: d.find_element(By.ID, "device-table").get_attribute("data-sorted") != before)
+        lambda d: d.find_element(By.ID, "device-table").get_attribute("data-sorted") != before,
+        "a click on the header of %s did not sort the table within 60 s" % COLUMNS[column])
 
 
 def check_sorting(driver, rows):
@@ -347,20 +363,146 @@ def check_filter(driver, rows, needle):
     box.clear()
     driver.execute_script(
         "document.getElementById('table-filter').dispatchEvent(new Event('input'))")
-    WebDriverWait(driver, 30).until(lambda d: "filtered" not in status_text(d))
+    WebDriverWait(driver, 30).until(lambda d: "filtered" not in status_text(d),
+                                    "the table was still filtered 30 s after clearing the filter")
 
 
-def start_html_checker(page):
-    """The Nu HTML checker on the page, running beside the browser checks."""
-    return subprocess.Popen(["java", "-Xss16m", "-jar", VNU_JAR, "--errors-only", "--format",
-                             "text", page], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            text=True)
+def start_html_checker(pages):
+    """One run of the Nu HTML checker on every page of `pages` ({name: path}),
+    beside the browser checks. The pages are small (none of 20 MB any more), so
+    the JVM's quick compiler alone does: on the pages checked here it takes 5.0 s of
+    CPU where the default two compilers take 7.8 s (measured three times each,
+    interleaved, on the loaded two-core machine)."""
+    return subprocess.Popen(["java", "-Xss16m", "-XX:TieredStopAtLevel=1", "-jar", VNU_JAR,
+                             "--errors-only", "--format", "json"] + list(pages.values()),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
 
-def check_valid_html(checker):
-    """The Nu HTML checker finds no error in the page."""
-    _, errors = checker.communicate()
-    check(checker.returncode == 0, "the HTML checker rejects the page: %s" % errors[:3000])
+def check_valid_html(checker, pages):
+    """The Nu HTML checker finds no error in any page; each error is reported
+    under the name of its page."""
+    global current_page
+    _, output = checker.communicate()  # its report goes to standard error
+    current_page = "HTML checker"
+    try:
+        messages = json.loads(output)["messages"]
+    except (ValueError, KeyError, TypeError):
+        check(False, "no report (status %d): %s" % (checker.returncode, output[:3000]))
+        return
+    names = {os.path.realpath(path): name for name, path in pages.items()}
+    for message in messages[:50]:
+        url = message.get("url", "")
+        path = urllib.parse.unquote(url[len("file:"):]) if url.startswith("file:") else url
+        current_page = names.get(os.path.realpath(path), "HTML checker")
+        check(False, "the HTML checker rejects the page: line %s: %s: %s [%s]" % (
+            message.get("lastLine"), message.get("type"), message.get("message"),
+            message.get("extract", "")))
+    current_page = "HTML checker"
+    check(messages or checker.returncode == 0,
+          "status %d without a message: %s" % (checker.returncode, output[:3000]))
+
+
+# Every element of a page as the markup checker sees it: its name, its
+# attributes' names, its id (digits as N) and its class.
+START_TAG = re.compile(r"<([a-zA-Z][a-zA-Z0-9]*)((?:\s[^>]*)?)>")
+ATTRIBUTE = re.compile(r'([^\s=/]+)(?:="([^"]*)")?')
+
+
+def element_shapes(text):
+    text = re.sub(r"<script>.*?</script>", "", text, flags=re.S)
+    shapes = set()
+    for tag in START_TAG.finditer(text):
+        attributes = dict(ATTRIBUTE.findall(tag.group(2)))
+        shapes.add((tag.group(1), tuple(sorted(attributes)),
+                    re.sub(r"\d+", "N", attributes.get("id", "")), attributes.get("class", "")))
+    return shapes
+
+
+def attention_lists(text):
+    """{kind: whether its list has a "more" line} of the page's attention section."""
+    return {kind: 'class="more"' in body for kind, body in re.findall(
+        r'<details id="attention-(\w+)" data-count="\d+">(.*?)</details>', text, re.S)}
+
+
+def write_markup_pages(binary, source, folder):
+    """The pages the markup checker reads in place of the large one: the
+    attention fixtures' page (one device of every kind of list) and the page of
+    a generated database of MARKUP_DEVICES devices compared with a copy of
+    itself with devices taken away, added and changed, and an earlier update.
+    {name: path}."""
+    pages = {}
+    fixtures = os.path.join(source, "tests", "report", "fixtures")
+    pages["attention fixtures"], _, _ = run_tool(
+        binary, os.path.join(fixtures, "attention_after.json"), make_folder(folder, "attention"),
+        os.path.join(fixtures, "attention_before.json"))
+    here = make_folder(folder, "markup")
+    newer, older = os.path.join(here, "newer.json"), os.path.join(here, "older.json")
+    generate(source, MARKUP_DEVICES, newer)
+    with open(newer, encoding="utf-8") as f:
+        database = json.load(f)
+    devices = database["devices"]
+    unnamed = [key for key, d in devices.items() if not d.get("sys_name")]
+    named = collections.Counter(d.get("sys_name") for d in devices.values())
+    alone = [key for key, d in devices.items() if named[d.get("sys_name")] == 1]
+    old = copy.deepcopy(database)
+    old["last_updated"] = "2024-05-20T00:00:00Z"
+    for key in unnamed[:30]:  # new in the newer database
+        del old["devices"][key]
+    for key in alone[:30]:  # changed
+        old["devices"][key]["serial_number"] = "OLD-" + key
+        old["devices"][key]["vendor"] = "Older Vendor"
+    for n in range(30):  # gone from it
+        gone = copy.deepcopy(devices[alone[-1]])
+        gone.update(id="gone-%d" % n, primary_ip="192.168.200.%d" % (n + 1),
+                    all_ips=["192.168.200.%d" % (n + 1)], sys_name="gone-%d" % n)
+        old["devices"]["gone-%d" % n] = gone
+    with open(older, "w", encoding="utf-8") as f:
+        json.dump(old, f)
+    pages["%d devices compared" % MARKUP_DEVICES], _, _ = run_tool(binary, newer, here, older)
+    return pages
+
+
+def check_markup_coverage(pages, large_page):
+    """What the markup checker reads holds every branch of the page's markup: the
+    attention fixtures' page a list of every kind, the compared page every chart,
+    the "more" lines of the lists and of a chart with the chart's full table, and
+    the comparison's tables; and the two hold every element the large page has."""
+    global current_page
+    texts = {}
+    for name, path in pages.items():
+        with open(path, encoding="utf-8") as f:
+            texts[name] = f.read()
+    current_page = "attention fixtures"
+    kinds = attention_lists(texts[current_page])
+    check(sorted(kinds) == sorted(["address_collisions", "stale", "unknown_vendor", "new",
+                                   "gone", "silent", "no_longer_hidden"]),
+          "the checked page lists only %r" % sorted(kinds))
+    current_page = "%d devices compared" % MARKUP_DEVICES
+    text = texts[current_page]
+    kinds = attention_lists(text)
+    short = sorted(kind for kind in ("address_collisions", "stale", "unknown_vendor", "new",
+                                     "gone", "silent") if not kinds.get(kind))
+    check(not short, "the checked page has no \"more\" line in the attention lists %r" % short)
+    for chart in ("vendors", "device-types", "subnets", "confidence", "timeline",
+                  "infrastructure"):
+        drawn = re.search(r'<svg class="chart \w+" id="chart-%s".*?</svg>' % chart, text, re.S)
+        check(drawn and '<g class="entry">' in drawn.group(0),
+              "the checked page has no drawn chart-%s" % chart)
+    subnets = re.search(r'<svg class="chart \w+" id="chart-subnets".*?</svg>', text, re.S)
+    check(subnets and '<g class="more">' in subnets.group(0) and 'id="chart-subnets-all"' in text,
+          "the checked page has no chart with a \"more\" line and its full table")
+    for part in ('<section id="changes">', '<section id="changed-devices">',
+                 'id="changes-new-devices"', 'id="changes-gone-devices"',
+                 'id="changes-changed-devices"', '<ul class="field-changes">',
+                 '<section id="configuration">'):
+        check(part in text, "the checked page lacks %s" % part)
+    if large_page:
+        current_page = "100k_devices"
+        with open(large_page, encoding="utf-8") as f:
+            large = element_shapes(f.read())
+        covered = set().union(*(element_shapes(text) for text in texts.values()))
+        missing = sorted(large - covered)
+        check(not missing, "elements the pages of the markup checker lack: %r" % missing[:10])
 
 
 def check_order_and_contents(driver, compare):
@@ -391,7 +533,7 @@ def check_wide_layout(driver, rows, large):
     is one action away."""
     top = driver.execute_script(
         "return document.getElementById('devices').getBoundingClientRect().top + scrollY")
-    print("device table starts %d px from the top at 1366x900" % top)
+    print("%s: device table starts %d px from the top at 1366x900" % (current_page, top))
     check(top <= 6000, "the device table starts %d px from the top" % top)
     if not rows:
         return
@@ -482,23 +624,15 @@ def check_print(driver, folder, rows):
         check(not shown, "%s print shows the controls %r" % (paper, shown))
 
 
-def compare_with_plain_page(driver, folder, page):
-    """The report opened again and a plain page of its byte size with no script
-    (short paragraphs of text), as bench/html_page_timing.py times them: until the
-    first frame after the load event, and the browser's CPU time."""
-    plain = write_plain_pages(folder, page, os.path.getsize(page), one_p=False)["paragraphs"]
-    report_ms, _, report_cpu = open_page(driver, page, report=True)
-    plain_ms, _, plain_cpu = open_page(driver, plain, report=False)
-    return ("table usable after %.0f ms (%.1f s of CPU); a plain page of the same size loads in"
-            " %.0f ms (%.1f s of CPU): ratio %.2f by the wall, %.2f by CPU time"
-            % (report_ms, report_cpu, plain_ms, plain_cpu, report_ms / max(plain_ms, 1),
-               report_cpu / max(plain_cpu, 0.01)))
-
-
-def check_without_scripts(folder, page, rows):
-    driver = start_browser(folder, scripts=False)
+def check_without_scripts(driver, page, rows):
+    """The page in the same browser with scripts off: the table is the noscript
+    element's, and no device text became an element."""
+    driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
     try:
         driver.get("file://" + page)
+        check(driver.execute_script(
+            "return document.getElementById('device-table').getAttribute('data-state')") is None,
+              "without scripts: the page script ran")
         shown = driver.execute_script("""
             return Array.from(document.querySelectorAll('noscript table tbody tr')).map(
                 function (tr) { return Array.from(tr.cells).map(function (td) {
@@ -508,121 +642,205 @@ def check_without_scripts(folder, page, rows):
         check(driver.execute_script("return document.querySelectorAll('img').length") == 0,
               "without scripts: an img element was parsed from device text")
     finally:
-        driver.quit()
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+
+
+# (name, database, older database for --compare or None), relative to the
+# source folder; no database for the generated one of LARGE_DEVICES devices.
+PAGES = [
+    ("example", "examples/scanner_devices.json", None),
+    ("empty", "tests/report/fixtures/empty.json", None),
+    ("hostile", "tests/export/testdata/hostile_db.json", "examples/scanner_devices.json"),
+    ("100k_devices", None, None),
+]
+LARGE_DEVICES = 100000
+MARKUP_DEVICES = 2000
+step = "start"  # what the page's checks are doing, for a check that stops
+
+
+def make_folder(folder, name):
+    path = os.path.join(folder, name)
+    os.mkdir(path)
+    return path
+
+
+def generate(source, devices, path):
+    subprocess.run([sys.executable, os.path.join(source, "bench", "generate_db.py"), str(devices),
+                    path], check=True)
+
+
+def prepare_page(binary, folder, database, compare):
+    """Runs the tool for one page: (page, CSV, console report, compared)."""
+    if compare:
+        # File names are hostile too: an escape sequence, a bell, a byte that is
+        # not UTF-8 and a right-to-left override, in both databases' names.
+        hostile_name = b"\x1b[31mdb\x07\xff\xe2\x80\xaeon.json"
+        copies = []
+        for source_file, name in ((database, b"new-" + hostile_name),
+                                  (compare, b"old-" + hostile_name)):
+            path = os.path.join(os.fsencode(folder), name)
+            shutil.copyfile(source_file, path)
+            copies.append(path)
+        database, compare = copies
+    return run_tool(binary, database, folder, compare) + (compare is not None,)
+
+
+def check_page(driver, folder, prepared):
+    global step
+    page, export, report, compare = prepared
+    step = "reading the CSV"
+    with open(export, newline="", encoding="utf-8") as f:
+        csv_rows = list(csv.reader(f, strict=True))[1:]
+    # The table shows the CSV's values as the page shows any text.
+    rows = [[as_shown(field) for field in row] for row in csv_rows]
+    large = len(rows) > 5000
+    page_size, csv_size = os.path.getsize(page), os.path.getsize(export)
+    print("%s: %d devices; page %d bytes, CSV %d bytes (%.2fx)" % (
+        current_page, len(rows), page_size, csv_size, page_size / max(csv_size, 1)))
+    if large:
+        # The page carries the table's source once, for the script and for
+        # readers without scripts; the attention lists are cut at twenty.
+        check(page_size <= 1.3 * csv_size, "the page is %.2fx the CSV's size, more than 1.3x"
+              % (page_size / csv_size))
+    step = "opening the page"
+    driver.get("about:blank")
+    # The start-up pages' and the page before's entries.
+    driver.get_log("browser")
+    driver.get_log("performance")
+    started = time.monotonic()
+    driver.get("file://" + page)
+    WebDriverWait(driver, 60).until(
+        lambda d: d.find_element(By.ID, "device-table").get_attribute("data-state"),
+        "the table was not ready within 60 s of opening the page")
+    if large:
+        click_header(driver, 10)
+        print("%s: table shown and sorted %.2f s after opening (%.0f ms by the page's clock)"
+              % (current_page, time.monotonic() - started,
+                 driver.execute_script("return performance.now()")))
+        click_header(driver, 10)
+        click_header(driver, 0)  # back to the map's order, by address
+    check_no_errors_or_requests(driver, page)
+    check(driver.execute_script("return window.__hostile") is None, "a hostile payload ran")
+    if compare:
+        # As the page shows any text: symbols for the controls, U+FFFD for
+        # the byte that is not UTF-8, the override kept inside its isolate.
+        shown_name = "\u241b[31mdb\u2407\ufffd\u202eon.json"
+        check(driver.title == "Network scanner report: \u2068new-%s\u2069" % shown_name,
+              "title %r" % driver.title)
+        heading = driver.find_element(By.CSS_SELECTOR, "#changes h2").text
+        check(heading == "Changes since old-" + shown_name, "heading %r" % heading)
+    check(driver.execute_script("""return document.querySelectorAll('img').length +
+        document.scripts.length - 1 + Array.from(document.querySelectorAll('*')).filter(
+        function (e) { return Array.from(e.attributes).some(function (a) {
+          return a.name.startsWith('on'); }); }).length""") == 0,
+          "device text became markup")
+    total = re.search(r"Total Devices: (\d+)", report)
+    check(total and int(total.group(1)) == len(rows), "console total differs from CSV")
+    check(driver.find_element(By.CSS_SELECTOR, "#total-devices .figure").text ==
+          str(len(rows)), "summary total differs")
+    step = "the charts"
+    check_charts(driver, csv_rows, report)
+    if compare:
+        check_changes(driver, report)
+
+    step = "paging through the table"
+    expected_status = ("No rows" if not rows else "Rows 1\u2013%d of %d" %
+                       (min(PAGE_SIZE, len(rows)), len(rows)))
+    check(status_text(driver) == expected_status,
+          "status %r, expected %r" % (status_text(driver), expected_status))
+    if large:
+        shown = all_pages(driver, first_column_only=True, size=500)
+        check(sorted(shown) == sorted(row[0] for row in rows),
+              "pages show %d rows, the CSV has %d" % (len(shown), len(rows)))
+    else:
+        check(all_pages(driver, first_column_only=False) == rows,
+              "table rows differ from the CSV")
+    if rows:
+        step = "sorting"
+        check_sorting(driver, rows)
+        step = "filtering"
+        needle = rows[len(rows) // 2][2][:6] or "10."
+        check_filter(driver, rows, needle)
+        check_filter(driver, rows, "no such text anywhere")
+    check(driver.execute_script("return window.__hostile") is None,
+          "a hostile payload ran after sorting and filtering")
+    step = "the sections"
+    check_order_and_contents(driver, compare)
+    step = "the layout at 1366x900"
+    check_wide_layout(driver, rows, large)
+    step = "the layout at 390x844"
+    check_phone_layout(driver)
+    step = "printing"
+    check_print(driver, folder, rows)
+    check_no_errors_or_requests(driver, page)
+    if not large:
+        step = "the page without scripts"
+        check_without_scripts(driver, page, rows)
 
 
 def main():
-    binary = sys.argv[1]
+    global current_page, step
+    args = sys.argv[1:]
+    large_database = None
+    if "--large-database" in args:
+        at = args.index("--large-database")
+        large_database = args[at + 1]
+        del args[at:at + 2]
+    binary, source, names = args[0], args[1], args[2:]
+    unknown = [name for name in names if name not in [page[0] for page in PAGES]]
+    if unknown:
+        sys.exit("no page named %r; the pages: %s" % (unknown, ", ".join(p[0] for p in PAGES)))
+    selected = [page for page in PAGES if not names or page[0] in names]
     with tempfile.TemporaryDirectory() as folder:
-        if sys.argv[2] == "--generate":
-            database = os.path.join(folder, "generated.json")
-            subprocess.run([sys.executable, sys.argv[4], sys.argv[3], database], check=True)
-        else:
-            database = sys.argv[2]
-        compare = sys.argv[4] if len(sys.argv) == 5 and sys.argv[3] == "--compare" else None
-        if compare:
-            # File names are hostile too: an escape sequence, a bell, a byte that is
-            # not UTF-8 and a right-to-left override, in both databases' names.
-            hostile_name = b"\x1b[31mdb\x07\xff\xe2\x80\xaeon.json"
-            for source, name in ((database, b"new-" + hostile_name),
-                                 (compare, b"old-" + hostile_name)):
-                path = os.path.join(os.fsencode(folder), name)
-                shutil.copyfile(source, path)
-                if source is database:
-                    database = path
-                else:
-                    compare = path
-        page, csv_rows, report, csv_size = run_tool(binary, database, folder, compare)
-        # The table shows the CSV's values as the page shows any text.
-        rows = [[as_shown(field) for field in row] for row in csv_rows]
-        large = len(rows) > 5000
-        page_size = os.path.getsize(page)
-        print("%d devices; page %d bytes, CSV %d bytes (%.2fx)" % (len(rows), page_size, csv_size,
-                                                                   page_size / max(csv_size, 1)))
-        if large:
-            # The page carries the table's source once, for the script and for
-            # readers without scripts; the attention lists are cut at twenty.
-            check(page_size <= 1.3 * csv_size, "the page is %.2fx the CSV's size, more than 1.3x"
-                  % (page_size / csv_size))
-        checker = start_html_checker(page)
+        prepared, markup = {}, {}
+        for name, database, compare in selected:
+            current_page = name
+            here = make_folder(folder, name)
+            if database is not None:
+                path = os.path.join(source, database)
+            elif large_database is not None:
+                path = large_database
+            else:
+                path = os.path.join(here, "generated.json")
+                generate(source, LARGE_DEVICES, path)
+            try:
+                prepared[name] = prepare_page(binary, here, path,
+                                              compare and os.path.join(source, compare))
+            except Stop as error:
+                check(False, str(error))
+                continue
+            if database is not None:  # the large page's markup is read in other pages
+                markup[name] = prepared[name][0]
+        current_page = "markup pages"
+        try:
+            extra = write_markup_pages(binary, source, folder)
+        except Stop as error:
+            check(False, str(error))
+            extra = {}
+        markup.update(extra)
+        checker = start_html_checker(markup)
+        if extra:
+            large = [prepared[name][0] for name, database, _ in selected
+                     if database is None and name in prepared]
+            check_markup_coverage(extra, large[0] if large else None)
         driver = start_browser(folder)
         try:
-            driver.set_script_timeout(600)
-            driver.get("about:blank")
-            driver.get_log("performance")  # the browser's own start-up pages
-            started = time.monotonic()
-            driver.get("file://" + page)
-            WebDriverWait(driver, 60).until(
-                lambda d: d.find_element(By.ID, "device-table").get_attribute("data-state"))
-            if large:
-                click_header(driver, 10)
-                print("table shown and sorted %.2f s after opening (%.0f ms by the page's clock)"
-                      % (time.monotonic() - started,
-                         driver.execute_script("return performance.now()")))
-                click_header(driver, 10)
-                click_header(driver, 0)  # back to the map's order, by address
-            check_no_errors_or_requests(driver, page)
-            check(driver.execute_script("return window.__hostile") is None,
-                  "a hostile payload ran")
-            if compare:
-                # As the page shows any text: symbols for the controls, U+FFFD for
-                # the byte that is not UTF-8, the override kept inside its isolate.
-                shown_name = "\u241b[31mdb\u2407\ufffd\u202eon.json"
-                check(driver.title == "Network scanner report: \u2068new-%s\u2069" % shown_name,
-                      "title %r" % driver.title)
-                heading = driver.find_element(By.CSS_SELECTOR, "#changes h2").text
-                check(heading == "Changes since old-" + shown_name, "heading %r" % heading)
-            check(driver.execute_script("""return document.querySelectorAll('img').length +
-                document.scripts.length - 1 + Array.from(document.querySelectorAll('*')).filter(
-                function (e) { return Array.from(e.attributes).some(function (a) {
-                  return a.name.startsWith('on'); }); }).length""") == 0,
-                  "device text became markup")
-            total = re.search(r"Total Devices: (\d+)", report)
-            check(total and int(total.group(1)) == len(rows), "console total differs from CSV")
-            check(driver.find_element(By.CSS_SELECTOR, "#total-devices .figure").text ==
-                  str(len(rows)), "summary total differs")
-            check_charts(driver, csv_rows, report)
-            if compare:
-                check_changes(driver, report)
-
-            expected_status = ("No rows" if not rows else "Rows 1\u2013%d of %d" %
-                               (min(PAGE_SIZE, len(rows)), len(rows)))
-            check(status_text(driver) == expected_status,
-                  "status %r, expected %r" % (status_text(driver), expected_status))
-            if large:
-                shown = all_pages(driver, first_column_only=True, size=500)
-                check(sorted(shown) == sorted(row[0] for row in rows),
-                      "pages show %d rows, the CSV has %d" % (len(shown), len(rows)))
-            else:
-                check(all_pages(driver, first_column_only=False) == rows,
-                      "table rows differ from the CSV")
-            if rows:
-                check_sorting(driver, rows)
-                needle = rows[len(rows) // 2][2][:6] or "10."
-                check_filter(driver, rows, needle)
-                check_filter(driver, rows, "no such text anywhere")
-            check(driver.execute_script("return window.__hostile") is None,
-                  "a hostile payload ran after sorting and filtering")
-            check_order_and_contents(driver, compare)
-            check_wide_layout(driver, rows, large)
-            check_phone_layout(driver)
-            check_print(driver, folder, rows)
-            check_no_errors_or_requests(driver, page)
-            if large:
-                # Figures to report, not checks: a loaded machine moves them threefold.
+            for name, checks in prepared.items():
+                current_page, step = name, "start"
+                started = time.monotonic()
                 try:
-                    timings = compare_with_plain_page(driver, folder, page)
+                    check_page(driver, os.path.join(folder, name), checks)
                 except Exception as error:  # pylint: disable=broad-except
-                    timings = "the timing failed: %s" % error
-                print(timings)
+                    traceback.print_exc(file=sys.stdout)
+                    check(False, "the checks stopped at %s: %s: %s" % (
+                        step, type(error).__name__, str(error).strip().split("\n")[0]))
+                print("%s: checked in %.1f s" % (name, time.monotonic() - started))
         finally:
             driver.quit()
-        if not large:
-            check_without_scripts(folder, page, rows)
-        check_valid_html(checker)
+        check_valid_html(checker, markup)
     if failures:
-        sys.exit("\n".join(failures))
-    print("all checks passed")
+        sys.exit("%d failures:\n%s" % (len(failures), "\n".join(failures)))
+    print("all checks passed on %s" % ", ".join(list(prepared) + list(extra)))
 
 
 if __name__ == "__main__":

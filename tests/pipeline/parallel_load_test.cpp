@@ -1,7 +1,8 @@
-// Loading on several threads gives the one-thread run byte for byte: the
-// report, the CSV and the JSON document, and every error message with its line
-// and column. Checked on every JSON fixture of the tests, every fuzz seed and
-// 1,000 generated databases of assorted shapes (repeated device keys, null and
+// Loading, counting the figures and building the CSV rows on several threads
+// give the one-thread run byte for byte: the report, the CSV and the JSON
+// document, and every error message with its line and column. Checked on
+// every JSON fixture of the tests, every fuzz seed and 1,000 generated
+// databases of assorted shapes (repeated device keys, null and
 // empty devices, a second devices object, keys that only match under letter
 // case, strings full of braces, commas and escapes, broken files), at 1, 2 and
 // 7 threads.

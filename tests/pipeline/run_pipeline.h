@@ -106,7 +106,9 @@ inline std::string mutatedCopy(std::string_view bytes) {
 }
 
 // `pieceSize` 0 reads the bytes in one piece; `threads` 2 or more loads them on
-// that many threads (and then ignores `pieceSize`).
+// that many threads (and then ignores `pieceSize`), and counts the figures and
+// builds the CSV rows on that many too, in ranges and chunks of a few devices,
+// so that even a small database is cut into many.
 inline PipelineRun runPipeline(std::string_view bytes, size_t pieceSize = 0, unsigned threads = 1) {
   PipelineRun run;
   PieceSource source(bytes, pieceSize != 0 ? pieceSize : bytes.size() + 1);
@@ -123,12 +125,15 @@ inline PipelineRun runPipeline(std::string_view bytes, size_t pieceSize = 0, uns
   // One map for the whole run, as the tool builds it; it owns the merged
   // records, so it must outlive the report and the export's walk.
   const DeviceMap devices = deduplicateDevices(generator);
+  const bool split = threads >= 2;
+  const DeviceCounts counts = countDevices(devices, threads, split ? 1 : kMinCountRange);
+  const ReportFigures figures{GenerateStats(counts), analyzeNetwork(counts)};
   Writer out = Writer::toString(&run.report);
-  GenerateReport(generator, devices, out);
+  GenerateReport(generator, figures, out);
 
   run.uniqueDevices = devices.size();
   OutputSink sink = OutputSink::toString(&run.csv);
-  run.csvError = writeDevicesCsv(devices, sink);
+  run.csvError = writeDevicesCsv(devices, sink, {}, threads, split ? 3 : kCsvChunkDevices);
   if (!run.csvError && !sink.flush()) run.csvError = sink.error();
 
   // The older side: the mutated copy when it loads, read in one piece.
@@ -145,7 +150,6 @@ inline PipelineRun runPipeline(std::string_view bytes, size_t pieceSize = 0, uns
   run.unchanged = changes.unchanged;
   printChanges(changes, "pipeline/older.json", out);
 
-  const ReportFigures figures = computeReportFigures(devices);
   const ExportComparison comparison{"pipeline/older.json", changes};
   const ExportRun exportRun{generator, devices, figures, "fuzz", &comparison};
   OutputSink jsonSink = OutputSink::toString(&run.json);

@@ -81,6 +81,76 @@ TEST(CountDevices, EqualInstantsInOtherOffsetsGoToTheSmallestAddress) {
   EXPECT_EQ(counts.latestSeen.offsetSeconds, 0);
 }
 
+// A database of `count` devices with every counted field varied: vendors
+// known, unknown and differing in case, addresses in a few subnets or none,
+// scan counts that tie at the cut of the most-scanned list, and times at equal
+// instants written in other offsets.
+std::string assortedDatabase(int count) {
+  static const char* const kVendors[] = {"Acme", "", "unknown", "acme", "Zeta", "Unknown"};
+  static const char* const kTypes[] = {"router", "", "switch", "printer", "firewall"};
+  static const char* const kTimes[] = {
+      "2024-01-01T10:00:00Z",  "2024-01-01T12:00:00+02:00", "2023-12-31T23:00:00-11:00", "soon", "",
+      "2024-03-01T00:00:00.5Z"};
+  std::string json = R"({"devices": {)";
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string ip = i % 11 == 10 ? "host-" + n : "10.0." + std::to_string(i % 5) + "." + n;
+    json += (i > 0 ? ",\n" : "") + ("\"d" + n + R"(": {"primary_ip": ")" + ip) +
+            R"(", "sys_name": "s)" + n + R"(", "vendor": ")" + kVendors[i % 6] +
+            R"(", "device_type": ")" + kTypes[i % 5] + R"(", "scan_count": )" +
+            std::to_string(i * 13 % 9) + R"(, "confidence_score": )" +
+            std::to_string(i * 37 % 101) + R"(, "first_seen": ")" + kTimes[i % 6] +
+            R"(", "last_seen": ")" + kTimes[(i + 1) % 6] +
+            (i % 4 == 0 ? R"(", "snmp_data_by_ip": {"x": {"sys_name": "a"}}})" : "\"}");
+  }
+  return json + "}}";
+}
+
+void expectSameCounts(const DeviceCounts& counts, const DeviceCounts& expected) {
+  EXPECT_EQ(counts.total, expected.total);
+  EXPECT_EQ(counts.knownVendors, expected.knownVendors);
+  EXPECT_EQ(counts.snmpEnabled, expected.snmpEnabled);
+  EXPECT_EQ(counts.byRange, expected.byRange);
+  // The maps in the order they met their names, not only the same counts.
+  using Entries = std::vector<std::pair<std::string_view, int64_t>>;
+  EXPECT_EQ(Entries(counts.byVendor.begin(), counts.byVendor.end()),
+            Entries(expected.byVendor.begin(), expected.byVendor.end()));
+  EXPECT_EQ(Entries(counts.byType.begin(), counts.byType.end()),
+            Entries(expected.byType.begin(), expected.byType.end()));
+  const auto subnets = [](const DeviceCounts& c) {
+    std::vector<std::pair<std::string, int64_t>> keys;
+    for (const SubnetCount& subnet : c.bySubnet.entries())
+      keys.emplace_back(subnet.key(), subnet.count);
+    return keys;
+  };
+  EXPECT_EQ(subnets(counts), subnets(expected));
+  EXPECT_EQ(counts.mostScanned, expected.mostScanned);
+  for (const auto& [time, expectedTime] : {std::pair{counts.earliestSeen, expected.earliestSeen},
+                                           std::pair{counts.latestSeen, expected.latestSeen}}) {
+    EXPECT_EQ(time.seconds, expectedTime.seconds);
+    EXPECT_EQ(time.nanos, expectedTime.nanos);
+    EXPECT_EQ(time.offsetSeconds, expectedTime.offsetSeconds);
+  }
+}
+
+// Counted in ranges on several threads, fewer devices than threads and more,
+// the counts are the one walk's to the last field.
+TEST(CountDevices, ManyThreadsCountAsOneWalk) {
+  for (const int count : {0, 1, 2, 5, 7, 8, 40, 333}) {
+    const auto generator = loadText(assortedDatabase(count), "assorted.json");
+    const DeviceMap map = deduplicateDevices(generator);
+    ASSERT_EQ(map.size(), static_cast<size_t>(count));
+    const DeviceCounts one = countDevices(map);
+    for (const unsigned threads : {1u, 2u, 7u}) {
+      for (const size_t minRange : {size_t{1}, size_t{3}, kMinCountRange}) {
+        SCOPED_TRACE(::testing::Message()
+                     << count << " devices, " << threads << " threads, ranges of " << minRange);
+        expectSameCounts(countDevices(map, threads, minRange), one);
+      }
+    }
+  }
+}
+
 TEST(GenerateStats, EmptyDatabaseGivesZerosAndNoRows) {
   const ReportStats stats = GenerateStats(deduplicateDevices(loadText("null", "null.json")));
   EXPECT_EQ(stats.TotalDevices, 0);
