@@ -11,8 +11,13 @@
 # files of one library keep their internal names distinct, or this build
 # stops with a redefinition. The optimised build compiles them file by file,
 # as they are shipped.
+# Each test program runs as one test, in one process: starting a process
+# costs a sanitizer build about 0.1 s of CPU, and a failure still names its
+# test in the program's output, which ctest shows (tests/CMakeLists.txt).
 # With --reference BINARY, the browser checks give way to a comparison of
-# this build's pages with those BINARY writes (tests/CMakeLists.txt).
+# this build's pages with those BINARY writes, and the checks that read only
+# the sources (formatting, the page script under node) are left to the
+# release run (tests/CMakeLists.txt).
 # Usage: scripts/sanitize-build.sh [--reference BINARY] [targets...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +27,8 @@ if [ "${1:-}" = "--reference" ]; then
   shift 2
 fi
 CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_UNITY_BUILD=ON -DSCAN_REPORT_FUZZ=ON "${reference[@]}" >/dev/null
+  -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_UNITY_BUILD=ON -DSCAN_REPORT_FUZZ=ON \
+  -DSCAN_REPORT_TESTS_PER_PROGRAM=ON "${reference[@]}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build build/sanitize -j "$(nproc)" "${targets[@]}"
