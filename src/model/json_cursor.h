@@ -12,12 +12,14 @@
 // - Strings: escapes are decoded, surrogate pairs joined, an unpaired surrogate
 //   escape becomes U+FFFD, and each byte that is not part of a valid UTF-8
 //   sequence becomes one U+FFFD. A string without escapes and with valid UTF-8
-//   comes back as a view into the buffer; any other comes back in a scratch
-//   buffer that the next string read reuses. Either view lasts until the next
+//   comes back as a view into the buffer, unless it is longer than half the
+//   buffer; any other comes back in a scratch buffer that the next string
+//   read reuses. Either view lasts until the next
 //   read of any kind (the buffer moves on): keep() copies it into the arena,
 //   and readMemberName() keeps an object's key across the ':' after it.
 // - A token is whole in the buffer while it is read: the buffer holds at least
-//   kBufferSize bytes and grows only for a longer token.
+//   kBufferSize bytes and grows only for a longer token. A string is the
+//   exception: one longer than half the buffer passes through it.
 // - Nesting deeper than kMaxDepth arrays and objects fails; the top-level value
 //   is level 1.
 // - Nothing here recurses, whatever the input.
@@ -211,9 +213,10 @@ class JsonCursor {
 
   ByteSource& source_;
   Arena& arena_;
-  // The input's bytes from buffer_[0] to end_, then a NUL byte, which stops
-  // the string scans and the white-space test at the end of what is read;
-  // kStringScanPadding bytes past capacity_ are there for the scans to load.
+  // The input's bytes from buffer_[0] to end_, then kStringScanPadding NUL
+  // bytes: the first stops the string scans and the white-space test at the
+  // end of what is read, the rest are there for the scans to load (the
+  // buffer has room for them past capacity_).
   std::unique_ptr<char[]> buffer_;
   size_t capacity_;
   bool ended_ = false;  // the source has nothing more

@@ -105,5 +105,59 @@ TEST(LargeDatabase, ReadsALargeFileWhole) {
   EXPECT_TRUE(loaded.value().database().Version == text);
 }
 
+// A string far longer than the reader's buffer, kept (a device field) or
+// skipped (a key the loader does not know), with escapes, repairs and errors
+// at both of its ends: it loads as the same string with a few bytes between
+// them does, and an error in it is the same error, its column moved on by the
+// length added.
+TEST(LargeDatabase, StringsLongerThanTheBufferReadLikeShortOnes) {
+  struct Case {
+    const char* name;
+    std::string head, tail;  // the string's JSON text before and after the filler
+    std::string decodedHead, decodedTail;
+  };
+  const Case loads[] = {
+      {"plain", "", "", "", ""},
+      {"escapes", "\\\"", "\\u00e9\\n", "\"", "\xC3\xA9\n"},
+      {"surrogate pair and UTF-8", "\xC3\xA9", "\\ud83d\\ude00", "\xC3\xA9", "\xF0\x9F\x98\x80"},
+      {"repaired bytes", "\xFF", "\xC3", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+  };
+  const std::string shortFiller = "yyy";
+  const std::string longFiller(1 << 20, 'y');
+  // The string as the value of a device field, then as that of an unknown key
+  // followed by the field.
+  const auto kept = [](const std::string& text) {
+    return testing::withDevice("{\"vendor\": \"" + text + "\"}");
+  };
+  const auto skipped = [](const std::string& text) {
+    return testing::withDevice("{\"no_such_field\": \"" + text + "\", \"vendor\": \"v\"}");
+  };
+  for (const Case& c : loads) {
+    SCOPED_TRACE(c.name);
+    const std::string text = c.head + longFiller + c.tail;
+    EXPECT_TRUE(testing::onlyDevice(load(kept(text))).Vendor ==
+                c.decodedHead + longFiller + c.decodedTail);
+    EXPECT_TRUE(testing::onlyDevice(load(skipped(text))).Vendor == "v");
+  }
+
+  // Errors in the string's tail: the short string's message, its column
+  // moved on by the filler's extra length.
+  const auto movedOn = [&](std::string message) {
+    const size_t at = message.rfind(' ') + 1;
+    const size_t column = std::stoul(message.substr(at));
+    return message.substr(0, at) + std::to_string(column + longFiller.size() - shortFiller.size());
+  };
+  const std::string errorTails[] = {"\\q\"}}}", "\x01\"}}}", "\\u12\"}}}", "\\"};
+  for (const std::string& tail : errorTails) {
+    SCOPED_TRACE(tail);
+    for (const std::string& start : {std::string(R"({"devices": {"d": {"vendor": ")"),
+                                     std::string(R"({"devices": {"d": {"no_such_field": "\n)")}) {
+      const std::string shortError = loadError(start + shortFiller + tail);
+      ASSERT_NE(shortError, "");
+      EXPECT_EQ(loadError(start + longFiller + tail), movedOn(shortError));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scan_report
