@@ -64,7 +64,7 @@ using ExportBytes = std::function<std::optional<Error>(OutputSink&)>;
 // The file is written as replacement_file.h says: a regular or new file
 // through a temporary file renamed over it once complete (on any failure the
 // earlier file stays), other files in place. Every message names `path` as
-// given, never the temporary file. Output goes through one 4096-byte buffer;
+// given, never the temporary file. Output goes through one 64 KiB buffer;
 // every way out flushes, then closes.
 std::optional<Error> writeExportFile(const ExportKind& kind, const std::string& database,
                                      const std::string& path, const ExportBytes& writeBytes);

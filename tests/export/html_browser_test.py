@@ -385,7 +385,8 @@ def check_valid_html(checker, pages):
     _, output = checker.communicate()  # its report goes to standard error
     current_page = "HTML checker"
     try:
-        messages = json.loads(output)["messages"]
+        # The JVM may say something of its own first (JAVA_TOOL_OPTIONS).
+        messages = json.loads(output[output.find('{"'):])["messages"]
     except (ValueError, KeyError, TypeError):
         check(False, "no report (status %d): %s" % (checker.returncode, output[:3000]))
         return
