@@ -107,11 +107,13 @@ Attempt parseSplit(const PositionalRead& read, uint64_t size, const DeviceSplit&
   // live at once) gives the file to the one-thread reader, which needs less
   // and reports its own failures as it always did.
   bool failed = false;
+  // Nothing may throw past this loop while a thread runs: a thread left
+  // unjoined ends the process.
   for (size_t i = 0; i < pieces && !failed; ++i) {
     const uint64_t begin = i == 0 ? split.open + 1 : cuts[i - 1] + 1;
-    std::vector<Segment> segments = {
-        {kPieceOpen, 0, 0}, {{}, begin, cuts[i] - begin}, {kPieceClose, 0, 0}};
     try {
+      std::vector<Segment> segments = {
+          {kPieceOpen, 0, 0}, {{}, begin, cuts[i] - begin}, {kPieceClose, 0, 0}};
       workers.emplace_back([&read, &parts, &failures, i, segments = std::move(segments)]() mutable {
         try {
           parsePart(read, std::move(segments), parts[i]);
