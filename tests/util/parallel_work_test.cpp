@@ -47,7 +47,8 @@ TEST(ParallelWork, CallingThreadTakesPartAndExceptionsComeBackAfterTheJoin) {
                               if (participant == 0) {
                                 EXPECT_EQ(std::this_thread::get_id(), caller);
                               }
-                              if (participant == 2) throw std::runtime_error("part 2");
+                              if (participant == 2)
+                                throw std::runtime_error("participant two failed");
                               std::this_thread::sleep_for(std::chrono::milliseconds(20));
                               ++finished;
                             }),
@@ -71,7 +72,7 @@ TEST(ParallelWork, CallingThreadTakesPartAndExceptionsComeBackAfterTheJoin) {
   EXPECT_THROW(forEachPart(1000, 1,
                            [&](size_t part) {
                              ++started;
-                             if (part == 5) throw std::runtime_error("part 5");
+                             if (part == 5) throw std::runtime_error("the sixth slice failed");
                            }),
                std::runtime_error);
   EXPECT_EQ(started, 6u);
