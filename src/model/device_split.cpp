@@ -24,6 +24,8 @@ constexpr size_t kKeptKey = 64;
 // Block bytes past the data are masked off.
 constexpr size_t kPadding = std::max({kSplitBlock, kSplitScanPadding, kStringScanPadding});
 
+bool isJsonWhitespace(int c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
 // The file a chunk at a time, from the front.
 class Scanner {
  public:
@@ -45,7 +47,7 @@ class Scanner {
   int skipWhitespace() {
     for (;;) {
       const int c = peek();
-      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return c;
+      if (!isJsonWhitespace(c)) return c;
       ++p_;
     }
   }
@@ -85,7 +87,7 @@ class Scanner {
     for (;;) {
       c = peek();
       if (c < 0) return false;
-      if (c == ',' || c == '}' || c == ']' || c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+      if (c == ',' || c == '}' || c == ']' || isJsonWhitespace(c)) {
         return true;
       }
       ++p_;
@@ -232,8 +234,6 @@ size_t readUpTo(const PositionalRead& read, uint64_t offset, char* into, size_t 
   }
   return got;
 }
-
-bool isJsonWhitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
 // The most white space before the first key that a guess goes by, and the
 // bytes read at a time while looking for one.
