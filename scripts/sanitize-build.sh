@@ -5,6 +5,9 @@
 # fuzz target (scripts/fuzz.sh) and the sanitizer run of every test
 # (scripts/test.sh), so the libraries are compiled once for both; -O1 keeps
 # the sanitizers' reports exact and the fuzzer fast, and assertions stay on.
+# The reports name files, lines and inlined calls from the line tables alone
+# (-gline-tables-only): the rest of the debugging information cost this build
+# about 10% of its CPU time (180.7 s against 163.2 s from scratch).
 # The libraries are compiled as unity builds here (their files in batches of
 # eight), which cuts this build's CPU time by about 40% (256 s of CPU against
 # 158 s from scratch, the test programs being unity builds in both); so the
@@ -27,7 +30,7 @@ if [ "${1:-}" = "--reference" ]; then
   shift 2
 fi
 CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_UNITY_BUILD=ON -DSCAN_REPORT_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DCMAKE_UNITY_BUILD=ON -DSCAN_REPORT_FUZZ=ON \
   -DSCAN_REPORT_TESTS_PER_PROGRAM=ON "${reference[@]}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
