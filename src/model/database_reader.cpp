@@ -15,7 +15,6 @@
 #include "model/key_match.h"
 #include "model/map_collector.h"
 #include "model/snmp_value_reader.h"
-#include "util/system_memory.h"
 
 namespace scan_report {
 namespace {
@@ -161,7 +160,7 @@ class DatabaseReader {
 
   // Scratch for the lists and maps being read; none of them nests in itself,
   // so one of each serves the whole file.
-  MapCollector<DeviceEntry, &DeviceEntry::key> devices_;
+  MapCollector<DeviceEntry, &DeviceEntry::key, SeededTextHash, DeviceEntries> devices_;
   MapCollector<InterfaceEntry, &InterfaceEntry::key> interfaces_;
   MapCollector<SnmpEntry, &SnmpEntry::ip> snmpData_;
   // The statistics record is one for the whole file, so its maps gather
@@ -547,10 +546,6 @@ bool DatabaseReader::readDevices() {
     // faults instead of 1,025 on one thread, 1,663 instead of 1,720 on two,
     // at no cost in instructions.
     devices_.reserveKeys(estimate / 2);
-    // The table is filled end to end: on huge pages it took a 100,000-device
-    // run from 3,718 minor faults to 3,207.
-    std::vector<DeviceEntry>& entries = devices_.entries();
-    adviseHugePages(entries.data(), entries.capacity() * sizeof(DeviceEntry));
   }
   if (cursor_.peek() == 'n') notes_.devicesEmptied = true;
   return readMap(devices_, "devices", [&](DeviceEntry& entry) {

@@ -21,7 +21,9 @@
 
 namespace scan_report {
 
-template <typename Entry, std::string_view Entry::*kKey, typename KeyHash = SeededTextHash>
+// `Entries` is the vector type the entries are kept in.
+template <typename Entry, std::string_view Entry::*kKey, typename KeyHash = SeededTextHash,
+          typename Entries = std::vector<Entry>>
 class MapCollector {
  public:
   // Indexes hold entry positions in 32 bits.
@@ -64,12 +66,12 @@ class MapCollector {
     return false;
   }
 
-  std::vector<Entry>& entries() { return entries_; }
+  Entries& entries() { return entries_; }
   // The index of the keys, entry numbers being positions in entries().
   HashIndex<KeyHash>& index() { return index_; }
 
  private:
-  std::vector<Entry> entries_;
+  Entries entries_;
   HashIndex<KeyHash> index_;
 };
 
