@@ -74,25 +74,14 @@ const auto kAfter = [](const PointInTime& a, const PointInTime& b) { return a.af
 void countRange(std::span<const Device* const> devices, RangeCounts& range) {
   DeviceCounts& counts = range.counts;
   counts.mostScanned.reserve(kTopDevicesKept + 1);
-  // Each address is prepared two devices ahead of its count, so its subnet's
-  // slot is on its way (the walk asked for the text four devices ahead).
-  constexpr size_t kSubnetAhead = 2;
-  SubnetCounts::Prepared ahead[4];  // a power of two above kSubnetAhead
-  const auto prepare = [&](size_t i) {
-    if (i < devices.size())
-      ahead[i % std::size(ahead)] = counts.bySubnet.prepare(devices[i]->PrimaryIP);
-  };
-  for (size_t i = 0; i < kSubnetAhead; ++i) prepare(i);
-  size_t visited = 0;
   walkDevices(devices, [&](const Device& device) {
-    prepare(visited + kSubnetAhead);
     ++counts.total;
     const VendorKey vendor = vendorOrUnknown(device);
     if (vendor.known) ++counts.knownVendors;
     ++counts.byVendor[vendor.name];
     ++counts.byType[deviceTypeOrUnknown(device)];
     if (isSNMPEnabled(device)) ++counts.snmpEnabled;
-    counts.bySubnet.add(ahead[visited++ % std::size(ahead)]);
+    counts.bySubnet.add(device.PrimaryIP);
     ++counts.byRange[confidenceRangeIndex(device.ConfidenceScore)];
     keepTop(counts.mostScanned, &device, kTopDevicesKept, scannedMoreOften);
 

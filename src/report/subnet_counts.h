@@ -8,12 +8,14 @@
 //
 // A prefix of at most 16 bytes (every dotted IPv4 prefix) is counted in a
 // table whose slot holds the prefix's bytes and its count, so a device costs
-// one table access and never reads the text of an earlier device. With the
-// prefixes kept as views, each device read a slot, an entry and the text the
-// entry viewed, three cache misses on a large file: 1,000,000 devices in
-// 25,000 subnets spent about 0.5 s of CPU time there (a seventh of the run),
-// 100,000 devices a tenth of that per device. Longer prefixes are counted by
-// name as before.
+// one table access and never reads the text of an earlier device. Keyed by the
+// viewed prefixes, each device read a slot, an entry and the text the entry
+// viewed: three cache misses on a large file. Measured by CPU samples of the
+// counting walk (one thread, huge-page tunable): 1,000,000 devices in 25,000
+// subnets 0.62 s against 0.19 s, 100,000 devices 20 ms against 13 ms; 1.6 M
+// fewer instructions at 20,000 devices. (Asking for the slot two devices
+// ahead only moved the wait to reading the address: 0.26 s.) Longer prefixes
+// are counted by name.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +27,6 @@
 #include <vector>
 
 #include "report/ranking.h"
-#include "util/prefetch.h"
 #include "util/system_memory.h"
 #include "util/text.h"
 #include "util/text_hash.h"
@@ -50,32 +51,11 @@ bool subnetRankedBefore(const SubnetCount& a, const SubnetCount& b);
 
 class SubnetCounts {
  public:
+  // Prefixes up to this length are packed into the table (see above).
   static constexpr size_t kMaxPackedPrefix = 16;
 
-  // A prefix of at most kMaxPackedPrefix bytes: its bytes packed into two
-  // words, which with its length tell it from every other such prefix, and
-  // its hash.
-  struct ShortKey {
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    uint64_t hash = 0;
-    uint32_t length = 0;
-  };
-  // An address made ready to count: its prefix found and, when short, packed.
-  struct Prepared {
-    std::string_view prefix;
-    ShortKey key;
-    enum Kind : uint8_t { kShort, kLong, kUnknown } kind = kUnknown;
-  };
-
-  // Prepares `ip` and asks for the table slot where its count would be, so a
-  // walk can prepare an address a few devices ahead of counting it (see
-  // countDevices). The table may grow in between: asking is only a hint.
-  Prepared prepare(std::string_view ip) const;
-  // Counts one device under the subnet key of a prepared address.
-  void add(const Prepared& prepared);
   // Counts one device under the subnet key of `ip`.
-  void add(std::string_view ip) { add(prepare(ip)); }
+  void add(std::string_view ip);
 
   // Counts every device `other` counted, as if its addresses were added here
   // in the order it met them: keys new here come after the keys held.
@@ -91,6 +71,15 @@ class SubnetCounts {
   std::vector<SubnetCount> entries() const;
 
  private:
+  // A prefix of at most kMaxPackedPrefix bytes: its bytes packed into two
+  // words, which with its length tell it from every other such prefix, and
+  // its hash.
+  struct ShortKey {
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    uint64_t hash = 0;
+    uint32_t length = 0;
+  };
   // A short prefix (see ShortKey) and its count. Entry numbers give the order
   // the prefixes first came in.
   struct Slot {
@@ -120,8 +109,8 @@ class SubnetCounts {
   int64_t unknown_ = 0;
 };
 
-// The per-device path is inline: a call per step cost 0.6 M instructions at
-// 20,000 devices.
+// The per-device path is inline: with a call per step, 0.6 M instructions more
+// at 20,000 devices.
 
 inline void SubnetCounts::pack(std::string_view text, uint64_t& head, uint64_t& tail) {
   const char* p = text.data();
@@ -153,26 +142,14 @@ inline SubnetCounts::ShortKey SubnetCounts::packShort(std::string_view prefix) {
   return key;
 }
 
-inline SubnetCounts::Prepared SubnetCounts::prepare(std::string_view ip) const {
+inline void SubnetCounts::add(std::string_view ip) {
   const std::optional<std::string_view> prefix = subnetPrefix(ip);
-  if (!prefix) return {};
-  if (prefix->size() > kMaxPackedPrefix) return {*prefix, {}, Prepared::kLong};
-  Prepared prepared{*prefix, packShort(*prefix), Prepared::kShort};
-  if (!slots_.empty()) prefetch(&slots_[prepared.key.hash & (slots_.size() - 1)]);
-  return prepared;
-}
-
-inline void SubnetCounts::add(const Prepared& prepared) {
-  switch (prepared.kind) {
-    case Prepared::kShort:
-      addShort(prepared.prefix, prepared.key, 1);
-      break;
-    case Prepared::kLong:
-      ++longPrefixes_[prepared.prefix];
-      break;
-    case Prepared::kUnknown:
-      ++unknown_;
-      break;
+  if (!prefix) {
+    ++unknown_;
+  } else if (prefix->size() <= kMaxPackedPrefix) {
+    addShort(*prefix, packShort(*prefix), 1);
+  } else {
+    ++longPrefixes_[*prefix];
   }
 }
 
