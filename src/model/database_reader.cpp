@@ -160,7 +160,7 @@ class DatabaseReader {
 
   // Scratch for the lists and maps being read; none of them nests in itself,
   // so one of each serves the whole file.
-  MapCollector<DeviceEntry, &DeviceEntry::key> devices_;
+  BatchMapCollector<DeviceEntry, &DeviceEntry::key> devices_;
   MapCollector<InterfaceEntry, &InterfaceEntry::key> interfaces_;
   MapCollector<SnmpEntry, &SnmpEntry::ip> snmpData_;
   // The statistics record is one for the whole file, so its maps gather
