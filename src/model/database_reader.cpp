@@ -94,6 +94,7 @@ class DatabaseReader {
 
   bool read(DeviceDatabase& out);
   const ReadNotes& notes() const { return notes_; }
+  TextIndex& deviceKeys() { return devices_.index(); }
   std::string errorReason() const { return cursor_.errorReason(); }
 
   // What the field tables call: each reads the value at the cursor into its
@@ -539,7 +540,13 @@ bool DatabaseReader::readConfig(std::optional<DatabaseConfig>& field, std::strin
 
 bool DatabaseReader::readDevices() {
   if (cursor_.peek() == '{' && devices_.entries().capacity() == 0) {
-    devices_.reserve(std::min(sizeHint_ / kBytesPerDeviceEstimate + 1, kMaxDeviceEstimate));
+    const size_t estimate = std::min(sizeHint_ / kBytesPerDeviceEstimate + 1, kMaxDeviceEstimate);
+    devices_.reserve(estimate);
+    // The key index is built once, for half the estimate (a device of 1 KiB),
+    // instead of doubling from a few keys: at 100,000 devices 885 minor
+    // faults instead of 1,025 on one thread, 1,663 instead of 1,720 on two,
+    // at no cost in instructions.
+    devices_.reserveKeys(estimate / 2);
     // The table is filled end to end: on huge pages it took a 100,000-device
     // run from 3,718 minor faults to 3,207.
     std::vector<DeviceEntry>& entries = devices_.entries();
@@ -606,7 +613,12 @@ Result<DeviceDatabase> readDatabase(ByteSource& source, Arena& arena, ReadNotes*
   DatabaseReader reader(source, arena);
   DeviceDatabase database;
   const bool ok = reader.read(database);
-  if (notes != nullptr) *notes = reader.notes();
+  if (notes != nullptr) {
+    TextIndex* const deviceKeys = notes->deviceKeys;
+    *notes = reader.notes();
+    notes->deviceKeys = deviceKeys;
+    if (deviceKeys != nullptr) *deviceKeys = std::move(reader.deviceKeys());
+  }
   if (!ok) return Error(reader.errorReason());
   return database;
 }

@@ -28,6 +28,7 @@
 #include "model/device.h"
 #include "util/arena.h"
 #include "util/error.h"
+#include "util/hash_index.h"
 
 namespace scan_report {
 
@@ -35,6 +36,10 @@ namespace scan_report {
 struct ReadNotes {
   bool devicesEmptied = false;  // a `devices` value of null emptied the map
   size_t topLevelMembers = 0;   // members of the top-level object, repeats counted
+  // Where to put the devices' keys, numbered as the returned Devices are,
+  // when not null: reads of several pieces of one file join them to find
+  // keys that repeat across pieces.
+  TextIndex* deviceKeys = nullptr;
 };
 
 // Decodes the bytes of `source`. On failure the error says what was wrong and

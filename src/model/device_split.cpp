@@ -13,6 +13,11 @@ namespace scan_report {
 namespace {
 
 constexpr size_t kChunk = size_t{1} << 20;
+// The first read is smaller: the devices object mostly opens near the top of
+// the file and its cuts are guessed, so the rest of a chunk would be read
+// (and its pages touched) for nothing: 240 fewer minor faults at 100,000
+// devices on two threads.
+constexpr size_t kFirstChunk = size_t{64} << 10;
 // A key written in more raw bytes than this cannot decode to "devices" under
 // any letter case: seven characters of at most six bytes each (an escaped
 // code point).
@@ -192,7 +197,8 @@ class Scanner {
  private:
   bool refill() {
     base_ += static_cast<uint64_t>(end_ - buffer_.get());
-    const size_t got = read_(base_, buffer_.get(), kChunk);
+    const size_t got = read_(base_, buffer_.get(), chunk_);
+    chunk_ = kChunk;
     p_ = buffer_.get();
     end_ = p_ + got;
     pad();
@@ -205,6 +211,7 @@ class Scanner {
   const char* p_ = buffer_.get();
   const char* end_ = buffer_.get();
   uint64_t base_ = 0;
+  size_t chunk_ = kFirstChunk;  // how much the next refill asks for
 };
 
 // Whether a top-level key could fill the devices field: escaped or non-ASCII

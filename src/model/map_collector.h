@@ -39,6 +39,11 @@ class MapCollector {
   }
 
   void reserve(size_t count) { entries_.reserve(count); }
+  // Sizes the index of an empty map for `count` keys, so it is not built
+  // again and again as the map grows.
+  void reserveKeys(size_t count) {
+    index_.reserve(count, [this](uint32_t entry) { return entries_[entry].*kKey; });
+  }
   bool full() const { return entries_.size() >= kMaxEntries; }
 
   // Appends a value-initialised entry for `key`; the reference stays valid
@@ -65,6 +70,8 @@ class MapCollector {
   }
 
   std::vector<Entry>& entries() { return entries_; }
+  // The index of the keys, entry numbers being positions in entries().
+  HashIndex<KeyHash>& index() { return index_; }
 
  private:
   std::vector<Entry> entries_;

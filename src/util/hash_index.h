@@ -97,6 +97,46 @@ class HashIndex {
     if (slotCount > slots_.size()) buildTable(slotCount, keyOf);
   }
 
+  // Adds the entries of `other` after this index's own, its entry e becoming
+  // entry size() + e, as long as no text of `other` is here already; returns
+  // whether none was. On false the index is left half joined: clear it.
+  // `keyOf` gives the text of any entry of the joined numbering, `otherKeyOf`
+  // that of an entry of `other`. Both hash alike (one `Hash`), so a text is
+  // read only where hashes meet: joining costs a probe per entry of `other`,
+  // not a hash of its text, which on a large map is a cache miss.
+  template <typename KeyOf, typename OtherKeyOf>
+  bool joinDistinct(const HashIndex& other, const KeyOf& keyOf, const OtherKeyOf& otherKeyOf) {
+    const size_t joined = used_ + other.used_;
+    if (!hashing()) buildTable(kMinSlots, keyOf);
+    size_t slotCount = slots_.size();
+    while (joined * 2 > slotCount) slotCount *= 2;
+    if (slotCount > slots_.size()) rehash(slotCount);
+    const auto base = static_cast<uint32_t>(used_);
+    const auto joinOne = [&](uint32_t entry, uint32_t hash) {
+      const size_t mask = slots_.size() - 1;
+      size_t i = hash & mask;
+      for (; slots_[i].entryPlusOne != 0; i = (i + 1) & mask) {
+        if (slots_[i].hash == hash &&
+            byte_words::sameText(keyOf(slots_[i].entryPlusOne - 1), otherKeyOf(entry))) {
+          return false;
+        }
+      }
+      slots_[i] = {base + entry + 1, hash};
+      return true;
+    };
+    if (other.hashing()) {
+      for (const Slot& slot : other.slots_) {
+        if (slot.entryPlusOne != 0 && !joinOne(slot.entryPlusOne - 1, slot.hash)) return false;
+      }
+    } else {
+      for (uint32_t entry = 0; entry < other.used_; ++entry) {
+        if (!joinOne(entry, hashOf(otherKeyOf(entry)))) return false;
+      }
+    }
+    used_ = joined;
+    return true;
+  }
+
   size_t size() const { return used_; }
   // True once the index hashes rather than compares one by one.
   bool hashing() const { return !slots_.empty(); }
