@@ -129,6 +129,22 @@ class BatchMapCollector {
     return entries_;
   }
 
+  // Fills the empty `index` with the keys of entries(), entry numbers being
+  // positions there, from the hashes already taken: a tight loop that asks
+  // for each slot a few keys ahead, where reading the file between lookups
+  // left each one a cache miss. For the reads of a file's pieces, whose
+  // indexes are joined.
+  void indexKeys(HashIndex<KeyHash>& index) {
+    const std::vector<Entry>& settled = entries();
+    const auto keyOf = [&settled](uint32_t entry) { return settled[entry].*kKey; };
+    index.reserve(settled.size(), keyOf);
+    constexpr size_t kAhead = 8;
+    for (size_t e = 0; e < settled.size(); ++e) {
+      if (e + kAhead < settled.size()) index.prefetch(hashes_[e + kAhead]);
+      index.findOrAdd(settled[e].*kKey, hashes_[e], keyOf);
+    }
+  }
+
  private:
   // Radix digits of the 32-bit hash: up to three passes of 11 bits.
   static constexpr int kDigitBits = 11;
