@@ -149,7 +149,7 @@ int run(int argc, char** argv, std::string& stage) {
   // One deduplication for the whole run: the report, the export and the final
   // count all read this map.
   stage = "Error deduplicating devices: ";
-  const scan_report::DeviceMap devices = scan_report::deduplicateDevices(generator);
+  const scan_report::DeviceMap devices = scan_report::deduplicateDevices(generator, threads);
 
   // The older database is loaded before anything is printed, so a failure to
   // load it leaves standard output empty.
@@ -163,7 +163,7 @@ int run(int argc, char** argv, std::string& stage) {
       fatal("Error loading comparison database: " + loadedOlder.error().message());
     }
     older.emplace(std::move(loadedOlder.value()));
-    olderDevices = scan_report::deduplicateDevices(*older);
+    olderDevices = scan_report::deduplicateDevices(*older, threads);
     changes = scan_report::compareDevices(olderDevices, devices);
   }
 

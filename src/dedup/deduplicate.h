@@ -71,15 +71,27 @@ class DeviceMap {
   std::span<const AddressCollision> collisions() const { return collisions_; }
 
  private:
-  friend DeviceMap deduplicateDevices(const DeviceDatabase& database);
+  friend DeviceMap deduplicateDevices(const DeviceDatabase& database, unsigned threads,
+                                      size_t minPart);
   std::vector<const Device*, HugePageAllocator<const Device*>> devices_;
   std::vector<AddressCollision> collisions_;
   std::unique_ptr<MergeStorage> merged_;
 };
 
-DeviceMap deduplicateDevices(const DeviceDatabase& database);
-inline DeviceMap deduplicateDevices(const ReportGenerator& generator) {
-  return deduplicateDevices(generator.database());
+// Below this many merged groups, or candidates to sort, per thread, one thread
+// does the work: starting threads would cost more than it saves.
+inline constexpr size_t kMinDedupPart = 256;
+
+// With `threads` >= 2, the groups are folded, and the candidates sorted, on up
+// to that many threads (the calling thread among them), in parts of at least
+// `minPart`; the map is the same. A thread that cannot be started leaves its
+// work to the others; running out of memory throws std::bad_alloc, as with
+// one thread.
+DeviceMap deduplicateDevices(const DeviceDatabase& database, unsigned threads = 1,
+                             size_t minPart = kMinDedupPart);
+inline DeviceMap deduplicateDevices(const ReportGenerator& generator, unsigned threads = 1,
+                                    size_t minPart = kMinDedupPart) {
+  return deduplicateDevices(generator.database(), threads, minPart);
 }
 
 }  // namespace scan_report

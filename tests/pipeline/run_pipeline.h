@@ -106,9 +106,9 @@ inline std::string mutatedCopy(std::string_view bytes) {
 }
 
 // `pieceSize` 0 reads the bytes in one piece; `threads` 2 or more loads them on
-// that many threads (and then ignores `pieceSize`), and counts the figures and
-// builds the CSV rows on that many too, in ranges and chunks of a few devices,
-// so that even a small database is cut into many.
+// that many threads (and then ignores `pieceSize`), and deduplicates, counts
+// the figures and builds the CSV rows on that many too, in parts, ranges and
+// chunks of a few devices, so that even a small database is cut into many.
 inline PipelineRun runPipeline(std::string_view bytes, size_t pieceSize = 0, unsigned threads = 1) {
   PipelineRun run;
   PieceSource source(bytes, pieceSize != 0 ? pieceSize : bytes.size() + 1);
@@ -124,8 +124,8 @@ inline PipelineRun runPipeline(std::string_view bytes, size_t pieceSize = 0, uns
 
   // One map for the whole run, as the tool builds it; it owns the merged
   // records, so it must outlive the report and the export's walk.
-  const DeviceMap devices = deduplicateDevices(generator);
   const bool split = threads >= 2;
+  const DeviceMap devices = deduplicateDevices(generator, threads, split ? 1 : kMinDedupPart);
   const DeviceCounts counts = countDevices(devices, threads, split ? 1 : kMinCountRange);
   const ReportFigures figures{GenerateStats(counts), analyzeNetwork(counts)};
   Writer out = Writer::toString(&run.report);
