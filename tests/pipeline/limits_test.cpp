@@ -10,12 +10,48 @@
 #include <functional>
 #include <string>
 
+#include "export/output_sink.h"
+#include "model/json_cursor.h"
 #include "run_pipeline.h"
+#include "util/system_memory.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SCAN_REPORT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SCAN_REPORT_ASAN 1
+#endif
+#endif
 
 namespace scan_report::testing {
 namespace {
 
-constexpr int kMillion = 1'000'000;
+// The optimised build runs these tests at full size: a hundred megabytes of
+// text, a million keys or devices, where anything worse than linear time
+// would not finish. Under AddressSanitizer, which checks every access and
+// maps every large buffer afresh, that size cost 60 s of CPU (the text alone
+// 48 s) and adds nothing it could see: there they run at sizes that still
+// cross every threshold the code has for large input, so the sanitizers see
+// every path. The text spans many times the reader's buffer, so it takes the
+// path of a string longer than half the buffer and is decoded across many
+// refills; it is copied into the arena as a block of whole huge pages; and the
+// exports pass it on in many pieces, as they do a full buffer.
+#ifdef SCAN_REPORT_ASAN
+constexpr size_t kTextBytes = 16 * JsonCursor::kBufferSize;  // 4 MiB
+#else
+constexpr size_t kTextBytes = 100'000'000;
+#endif
+static_assert(kTextBytes >= 16 * JsonCursor::kBufferSize && kTextBytes >= 4 * kHugeBufferSize &&
+              kTextBytes >= 16 * OutputSink::kBufferSize);
+// The repeated keys and tiny devices: each document still spans several
+// buffers (a piece takes at least 8 bytes), and the table of device keys grows
+// from its short list of a few entries through a dozen doublings.
+#ifdef SCAN_REPORT_ASAN
+constexpr int kRepeats = 1 << 17;
+#else
+constexpr int kRepeats = 1'000'000;
+#endif
+static_assert(size_t{kRepeats} * 8 >= 4 * JsonCursor::kBufferSize);
 
 // `count` pieces made by `piece`, joined with commas.
 std::string joined(int count, const std::function<void(std::string&, int)>& piece) {
@@ -41,10 +77,10 @@ bool contains(const std::string& haystack, std::string_view needle) {
 }
 
 TEST(Limits, HundredMegabyteTextLoadsReportsAndExports) {
-  // 10^8 bytes once decoded: an escaped quote, filler, an escaped accented
+  // kTextBytes once decoded: an escaped quote, filler, an escaped accented
   // letter. As the vendor it is printed whole at its width in the report (its
   // characters counted) and quoted in the CSV.
-  const size_t filler = 100'000'000 - 3;
+  const size_t filler = kTextBytes - 3;
   std::string json = R"({"devices": {"d": {"primary_ip": "10.0.0.1", "scan_count": 1, "vendor": ")";
   json.append("\\\"").append(filler, 'x').append("\\u00e9\"}}}");
   const PipelineRun run = runLoaded(json);
@@ -58,7 +94,7 @@ TEST(Limits, HundredMegabyteTextLoadsReportsAndExports) {
 }
 
 TEST(Limits, KeysGivenAMillionTimesKeepTheLastValue) {
-  // Each document repeats one key a million times in one object; the later
+  // Each document repeats one key kRepeats times in one object; the later
   // value wins each time. A second record of the same name makes every case
   // go through a merge as well.
   const std::string other = R"("o": {"primary_ip": "10.0.0.2", "sys_name": "s"})";
@@ -70,21 +106,21 @@ TEST(Limits, KeysGivenAMillionTimesKeepTheLastValue) {
   const Case cases[] = {
       {"device field",
        R"({"devices": {"d": {"sys_name": "s", "primary_ip": "10.0.0.1", )" +
-           joined(kMillion, [](std::string& out,
+           joined(kRepeats, [](std::string& out,
                                int i) { out += R"("vendor": "v)" + std::to_string(i) + '"'; }) +
            "}, " + other + "}}",
-       ",v999999,"},
+       ",v" + std::to_string(kRepeats - 1) + ","},
       {"device key",
        R"({"devices": {)" +
-           joined(kMillion,
+           joined(kRepeats,
                   [](std::string& out, int i) {
                     out += R"("d": {"sys_name": "s", "scan_count": )" + std::to_string(i) + "}";
                   }) +
            ", " + other + "}}",
-       ",999999,"},
+       "," + std::to_string(kRepeats - 1) + ","},
       {"member of an SNMP value",
        R"({"devices": {"d": {"sys_name": "s", "snmp_data_by_ip": {"ip": {)" +
-           joined(kMillion,
+           joined(kRepeats,
                   [](std::string& out, int i) { out += R"("k": )" + std::to_string(i); }) +
            "}}}, " + other + "}}",
        ",true,"},
@@ -102,14 +138,14 @@ TEST(Limits, AMillionTinyDevices) {
   // Empty records under distinct keys: all share the empty address, so each
   // replaces the one before and one device is left.
   std::string json = R"({"devices": {)";
-  json += joined(kMillion, [](std::string& out, int i) {
+  json += joined(kRepeats, [](std::string& out, int i) {
     out += '"';
     out += std::to_string(i);
     out += R"(": {})";
   });
   json += "}}";
   const PipelineRun run = runLoaded(json);
-  EXPECT_EQ(run.loadedDevices, static_cast<size_t>(kMillion));
+  EXPECT_EQ(run.loadedDevices, static_cast<size_t>(kRepeats));
   EXPECT_EQ(run.uniqueDevices, 1u);
   EXPECT_TRUE(contains(run.report, "   Total Devices: 1\n"));
   EXPECT_EQ(std::count(run.csv.begin(), run.csv.end(), '\n'), 2);
