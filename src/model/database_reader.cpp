@@ -505,9 +505,8 @@ bool DatabaseReader::readDatabaseObject(DeviceDatabase& out) {
       })) {
     return false;
   }
-  DeviceEntries& devices = devices_.entries();
-  if (deviceKeysOut_ != nullptr) devices_.indexKeys(*deviceKeysOut_);
-  out.Devices = std::move(devices);
+  if (deviceKeysOut_ != nullptr) devices_.settleInto(*deviceKeysOut_);
+  out.Devices = std::move(devices_.entries());
   if (out.Statistics) {
     DatabaseStats& statistics = *out.Statistics;
     std::span<const CountEntry>* const maps[] = {

@@ -105,8 +105,8 @@ TEST(BatchMapCollector, KeysWhoseHashesMeetStayApart) {
 }
 
 // Random keys from pools of several sizes (few repeats to nearly all
-// repeats), past one, two and three sorting passes, with the entries asked
-// for part-way and appending going on after: the same entries as MapCollector.
+// repeats), with the entries asked for part-way and appending going on after:
+// the same entries as MapCollector.
 TEST(BatchMapCollector, SettlesAsTheIndexedCollector) {
   std::mt19937 random(11);
   for (const size_t count : {size_t{1}, size_t{2}, size_t{300}, size_t{3000}, size_t{40000}}) {
