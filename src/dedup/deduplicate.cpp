@@ -181,7 +181,7 @@ struct IdentityName {
 // this loaded machine), for 1.1 M more instructions at 20,000 devices.
 class IdentityNamesAhead {
  public:
-  IdentityNamesAhead(const std::vector<DeviceEntry>& records, const TextIndex& index)
+  IdentityNamesAhead(const DeviceEntries& records, const TextIndex& index)
       : records_(records), index_(index) {
     for (size_t step = 0; step < 2 * kLookAhead; ++step) advance(step);
   }
@@ -222,7 +222,7 @@ class IdentityNamesAhead {
     }
   }
 
-  const std::vector<DeviceEntry>& records_;
+  const DeviceEntries& records_;
   const TextIndex& index_;
   IdentityName names_[kLookAhead];
   size_t next_ = 0;
@@ -230,8 +230,7 @@ class IdentityNamesAhead {
 
 // Asks for the first records of the groups after `g`, and their times, ahead
 // of folding them (part of the gain measured above).
-void prefetchGroupsAfter(const Table<Group>& groups, size_t g,
-                         const std::vector<DeviceEntry>& records) {
+void prefetchGroupsAfter(const Table<Group>& groups, size_t g, const DeviceEntries& records) {
   if (g + 2 < groups.size()) prefetch(&records[groups[g + 2].first].device->LastSeen);
   if (g + 1 < groups.size()) {
     const Device& next = *records[groups[g + 1].first].device;
@@ -244,7 +243,7 @@ void prefetchGroupsAfter(const Table<Group>& groups, size_t g,
 
 DeviceMap deduplicateDevices(const DeviceDatabase& database, unsigned threads, size_t minPart) {
   DeviceMap map;
-  const std::vector<DeviceEntry>& records = database.Devices;
+  const DeviceEntries& records = database.Devices;
   const size_t recordCount = records.size();
   if (recordCount == 0) return map;
 

@@ -105,9 +105,12 @@ class DeviceCsvWriter {
   std::string scratch_;
 };
 
-// Devices in one chunk of the rows built on several threads: a few hundred
-// kilobytes of rows, many times the cost of handing a chunk between threads.
-inline constexpr size_t kCsvChunkDevices = 2048;
+// Devices in one chunk of the rows built on several threads: a hundred
+// kilobytes or so of rows, many times the cost of handing a chunk between
+// threads. Every chunk held at once is fresh memory, touched once: 512
+// devices rather than 2,048 took a 100,000-device run on two threads from
+// 1,422 minor faults to 1,130, for 0.9 M more instructions at 20,000.
+inline constexpr size_t kCsvChunkDevices = 512;
 
 // The whole CSV of `devices`: the header, then every device. The first failure
 // is returned, as DeviceCsvWriter words it. Buffered output is not flushed.

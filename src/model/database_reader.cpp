@@ -15,7 +15,6 @@
 #include "model/key_match.h"
 #include "model/map_collector.h"
 #include "model/snmp_value_reader.h"
-#include "util/system_memory.h"
 
 namespace scan_report {
 namespace {
@@ -94,7 +93,8 @@ class DatabaseReader {
 
   bool read(DeviceDatabase& out);
   const ReadNotes& notes() const { return notes_; }
-  TextIndex& deviceKeys() { return devices_.index(); }
+  // Where read() puts the index of the devices' keys, when not null.
+  void indexDeviceKeysInto(TextIndex* index) { deviceKeysOut_ = index; }
   std::string errorReason() const { return cursor_.errorReason(); }
 
   // What the field tables call: each reads the value at the cursor into its
@@ -161,7 +161,8 @@ class DatabaseReader {
 
   // Scratch for the lists and maps being read; none of them nests in itself,
   // so one of each serves the whole file.
-  MapCollector<DeviceEntry, &DeviceEntry::key> devices_;
+  BatchMapCollector<DeviceEntry, &DeviceEntry::key, SeededTextHash, DeviceEntries> devices_;
+  TextIndex* deviceKeysOut_ = nullptr;
   MapCollector<InterfaceEntry, &InterfaceEntry::key> interfaces_;
   MapCollector<SnmpEntry, &SnmpEntry::ip> snmpData_;
   // The statistics record is one for the whole file, so its maps gather
@@ -504,6 +505,7 @@ bool DatabaseReader::readDatabaseObject(DeviceDatabase& out) {
       })) {
     return false;
   }
+  if (deviceKeysOut_ != nullptr) devices_.settleInto(*deviceKeysOut_);
   out.Devices = std::move(devices_.entries());
   if (out.Statistics) {
     DatabaseStats& statistics = *out.Statistics;
@@ -540,17 +542,8 @@ bool DatabaseReader::readConfig(std::optional<DatabaseConfig>& field, std::strin
 
 bool DatabaseReader::readDevices() {
   if (cursor_.peek() == '{' && devices_.entries().capacity() == 0) {
-    const size_t estimate = std::min(sizeHint_ / kBytesPerDeviceEstimate + 1, kMaxDeviceEstimate);
-    devices_.reserve(estimate);
-    // The key index is built once, for half the estimate (a device of 1 KiB),
-    // instead of doubling from a few keys: at 100,000 devices 885 minor
-    // faults instead of 1,025 on one thread, 1,663 instead of 1,720 on two,
-    // at no cost in instructions.
-    devices_.reserveKeys(estimate / 2);
-    // The table is filled end to end: on huge pages it took a 100,000-device
-    // run from 3,718 minor faults to 3,207.
-    std::vector<DeviceEntry>& entries = devices_.entries();
-    adviseHugePages(entries.data(), entries.capacity() * sizeof(DeviceEntry));
+    // The table lives on huge pages (DeviceEntries).
+    devices_.reserve(std::min(sizeHint_ / kBytesPerDeviceEstimate + 1, kMaxDeviceEstimate));
   }
   if (cursor_.peek() == 'n') notes_.devicesEmptied = true;
   return readMap(devices_, "devices", [&](DeviceEntry& entry) {
@@ -611,13 +604,14 @@ bool DatabaseReader::checkSessions() {
 
 Result<DeviceDatabase> readDatabase(ByteSource& source, Arena& arena, ReadNotes* notes) {
   DatabaseReader reader(source, arena);
+  TextIndex* const deviceKeys = notes != nullptr ? notes->deviceKeys : nullptr;
+  if (deviceKeys != nullptr) deviceKeys->clear();
+  reader.indexDeviceKeysInto(deviceKeys);
   DeviceDatabase database;
   const bool ok = reader.read(database);
   if (notes != nullptr) {
-    TextIndex* const deviceKeys = notes->deviceKeys;
     *notes = reader.notes();
     notes->deviceKeys = deviceKeys;
-    if (deviceKeys != nullptr) *deviceKeys = std::move(reader.deviceKeys());
   }
   if (!ok) return Error(reader.errorReason());
   return database;

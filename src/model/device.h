@@ -25,6 +25,7 @@
 
 #include "model/packed_view.h"
 #include "model/snmp_value.h"
+#include "util/system_memory.h"
 
 namespace scan_report {
 
@@ -106,13 +107,18 @@ struct DeviceEntry {
   const Device* device = nullptr;
 };
 
+// The table of a database's entries. It is filled end to end, so a large one
+// lives on huge pages: in a 100,000-device run on two threads, the second
+// piece's table took 300 minor faults on plain pages.
+using DeviceEntries = std::vector<DeviceEntry, HugePageAllocator<DeviceEntry>>;
+
 struct DeviceDatabase {
   std::string_view Version;
   std::string_view LastUpdated;
   int64_t TotalDevices = 0;
   // In file order: where a key came twice, the entry keeps the position of its
   // first appearance and holds the later value.
-  std::vector<DeviceEntry> Devices;
+  DeviceEntries Devices;
   // The file's scan sessions are checked by the reading rules but not kept:
   // nothing shows them, and a long list of them would cost memory for
   // nothing.

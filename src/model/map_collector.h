@@ -21,7 +21,9 @@
 
 namespace scan_report {
 
-template <typename Entry, std::string_view Entry::*kKey, typename KeyHash = SeededTextHash>
+// `Entries` is the vector type that keeps the entries.
+template <typename Entry, std::string_view Entry::*kKey, typename KeyHash = SeededTextHash,
+          typename Entries = std::vector<Entry>>
 class MapCollector {
  public:
   // Indexes hold entry positions in 32 bits.
@@ -34,11 +36,6 @@ class MapCollector {
   }
 
   void reserve(size_t count) { entries_.reserve(count); }
-  // Sizes the index of an empty map for `count` keys, so it is not built
-  // again and again as the map grows.
-  void reserveKeys(size_t count) {
-    index_.reserve(count, [this](uint32_t entry) { return entries_[entry].*kKey; });
-  }
   bool full() const { return entries_.size() >= kMaxEntries; }
 
   // Appends a value-initialised entry for `key`; the reference stays valid
@@ -64,13 +61,102 @@ class MapCollector {
     return false;
   }
 
-  std::vector<Entry>& entries() { return entries_; }
-  // The index of the keys, entry numbers being positions in entries().
-  HashIndex<KeyHash>& index() { return index_; }
+  Entries& entries() { return entries_; }
 
  private:
-  std::vector<Entry> entries_;
+  Entries entries_;
   HashIndex<KeyHash> index_;
+};
+
+// BatchMapCollector: the same map, for the one map that grows large (the
+// devices), with the keys settled all at once rather than one by one. Each
+// entry's key is hashed as it is settled, but looked for only when the entries
+// are asked for, in one tight loop over the index that asks for each slot a
+// few keys ahead; the map then ends as MapCollector's would, in order of first
+// appearance with the latest values. Keys whose hashes meet are compared
+// whole. Memory: 4 bytes per entry beside it, and the index while settling.
+//
+// A lookup between reading one device and the next missed the cache on a
+// large file; in a tight loop the misses overlap. Measured by CPU samples of
+// reading the devices map (one thread, huge-page tunable, a loaded machine):
+// 1,000,000 devices 0.75 s against 0.38 s, 100,000 devices 47 ms against
+// 31 ms. (A stable radix sort of the hashes settled as fast, for 1.4 M more
+// instructions at 20,000 devices.)
+// `Entries` as for MapCollector.
+template <typename Entry, std::string_view Entry::*kKey, typename KeyHash = SeededTextHash,
+          typename Entries = std::vector<Entry>>
+class BatchMapCollector {
+ public:
+  // Indexes hold entry positions in 32 bits.
+  static constexpr size_t kMaxEntries = UINT32_MAX - 1;
+
+  void start() {
+    entries_.clear();
+    hashes_.clear();
+    settled_ = 0;
+  }
+
+  // Makes room for `count` entries; only what is filled is touched.
+  void reserve(size_t count) {
+    entries_.reserve(count);
+    hashes_.reserve(count);
+  }
+  bool full() const { return entries_.size() >= kMaxEntries; }
+
+  // As MapCollector's: the reference stays valid until the next call.
+  Entry& append(std::string_view key) {
+    Entry& entry = entries_.emplace_back();
+    entry.*kKey = key;
+    return entry;
+  }
+
+  // Takes the entry appended last into the map; a key that came before is
+  // found when the entries are asked for.
+  void settleLast() { hashes_.push_back(KeyHash{}(entries_.back().*kKey)); }
+
+  // The entries, each key once: where a key came again, in the place it first
+  // came with the value it came with last. Appending may go on afterwards.
+  Entries& entries() {
+    if (settled_ != entries_.size()) {
+      HashIndex<KeyHash> index;
+      settleInto(index);
+    }
+    return entries_;
+  }
+
+  // Settles the entries as entries() does, through `index` (cleared first),
+  // which then holds their keys, entry numbers being positions in entries():
+  // for the reads of a file's pieces, whose indexes are joined.
+  void settleInto(HashIndex<KeyHash>& index) {
+    index.clear();
+    const size_t n = entries_.size();
+    size_t kept = 0;  // entries_[0, kept) are settled, the index's entries
+    const auto keyOf = [this](uint32_t entry) { return entries_[entry].*kKey; };
+    index.reserve(n, keyOf);
+    constexpr size_t kAhead = 8;
+    for (size_t e = 0; e < n; ++e) {
+      if (e + kAhead < n) index.prefetch(hashes_[e + kAhead]);
+      const auto found = index.findOrAdd(entries_[e].*kKey, hashes_[e], keyOf);
+      if (found.added) {
+        entries_[kept] = entries_[e];
+        hashes_[kept] = hashes_[e];
+        ++kept;
+      } else {
+        Entry& first = entries_[found.entry];
+        const std::string_view firstKey = first.*kKey;
+        first = entries_[e];
+        first.*kKey = firstKey;
+      }
+    }
+    entries_.resize(kept);
+    hashes_.resize(kept);
+    settled_ = kept;
+  }
+
+ private:
+  Entries entries_;
+  std::vector<uint32_t> hashes_;  // of each entry's key
+  size_t settled_ = 0;            // entries settled so far (all of them, or none)
 };
 
 }  // namespace scan_report

@@ -96,7 +96,7 @@ void parsePart(const PositionalRead& read, std::vector<Segment> segments, Part& 
 bool mergeDevices(std::vector<Part>& parts) {
   size_t total = 0;
   for (const Part& part : parts) total += part.database->Devices.size();
-  using Devices = MapCollector<DeviceEntry, &DeviceEntry::key>;
+  using Devices = MapCollector<DeviceEntry, &DeviceEntry::key, SeededTextHash, DeviceEntries>;
   if (total > Devices::kMaxEntries) return false;
 
   // The parts' key indexes joined, where no key is in two parts (a file
@@ -117,14 +117,14 @@ bool mergeDevices(std::vector<Part>& parts) {
   starts.push_back(0);
   bool distinct = joined.size() == parts[0].database->Devices.size();
   for (size_t p = 1; p < parts.size() && distinct; ++p) {
-    const std::vector<DeviceEntry>& own = parts[p].database->Devices;
+    const DeviceEntries& own = parts[p].database->Devices;
     const auto keyOfOwn = [&own](uint32_t entry) { return own[entry].key; };
     starts.push_back(joined.size());
     distinct = parts[p].deviceKeys.size() == own.size() &&
                joined.joinDistinct(parts[p].deviceKeys, keyOfJoined, keyOfOwn);
   }
   joined.clear();
-  std::vector<DeviceEntry>& devices = parts.back().database->Devices;
+  DeviceEntries& devices = parts.back().database->Devices;
   if (distinct) {
     const size_t own = devices.size();
     devices.resize(total);  // within the room the last part's read kept, as a rule
@@ -132,7 +132,7 @@ bool mergeDevices(std::vector<Part>& parts) {
                        devices.end());
     size_t at = 0;
     for (size_t p = 0; p + 1 < parts.size(); ++p) {
-      const std::vector<DeviceEntry>& piece = parts[p].database->Devices;
+      const DeviceEntries& piece = parts[p].database->Devices;
       std::copy(piece.begin(), piece.end(), devices.begin() + static_cast<ptrdiff_t>(at));
       at += piece.size();
     }

@@ -1,8 +1,7 @@
 #include "report/subnet_counts.h"
 
 #include <algorithm>
-
-#include "util/text.h"
+#include <cstring>
 
 namespace scan_report {
 
@@ -10,6 +9,7 @@ namespace {
 
 constexpr std::string_view kKeyTail = ".0/24";
 constexpr std::string_view kUnknownKey = "unknown";
+constexpr size_t kFirstSlots = 64;
 
 }  // namespace
 
@@ -42,23 +42,40 @@ bool subnetRankedBefore(const SubnetCount& a, const SubnetCount& b) {
   return compareKeys(a, b) < 0;
 }
 
-void SubnetCounts::add(std::string_view ip) {
-  if (auto prefix = subnetPrefix(ip)) {
-    ++byPrefix_[*prefix];
-  } else {
-    ++unknown_;
+void SubnetCounts::growTable() {
+  std::vector<Slot, HugePageAllocator<Slot>> old = std::move(slots_);
+  slots_.assign(std::max(kFirstSlots, old.size() * 2), Slot{});
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.entryPlusOne == 0) continue;
+    size_t i = packShort(shortPrefixes_[slot.entryPlusOne - 1]).hash & mask;
+    while (slots_[i].entryPlusOne != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
   }
 }
 
 void SubnetCounts::merge(const SubnetCounts& other) {
-  for (const auto& [prefix, count] : other.byPrefix_) byPrefix_[prefix] += count;
+  std::vector<int64_t> counts(other.shortPrefixes_.size());
+  for (const Slot& slot : other.slots_) {
+    if (slot.entryPlusOne != 0) counts[slot.entryPlusOne - 1] = slot.count;
+  }
+  for (size_t entry = 0; entry < counts.size(); ++entry) {
+    const std::string_view prefix = other.shortPrefixes_[entry];
+    addShort(prefix, packShort(prefix), counts[entry]);
+  }
+  for (const auto& [prefix, count] : other.longPrefixes_) longPrefixes_[prefix] += count;
   unknown_ += other.unknown_;
 }
 
 std::vector<SubnetCount> SubnetCounts::entries() const {
-  std::vector<SubnetCount> out;
+  std::vector<SubnetCount> out(shortPrefixes_.size());
+  for (const Slot& slot : slots_) {
+    if (slot.entryPlusOne != 0) {
+      out[slot.entryPlusOne - 1] = {shortPrefixes_[slot.entryPlusOne - 1], kKeyTail, slot.count};
+    }
+  }
   out.reserve(size());
-  for (const auto& [prefix, count] : byPrefix_) out.push_back({prefix, kKeyTail, count});
+  for (const auto& [prefix, count] : longPrefixes_) out.push_back({prefix, kKeyTail, count});
   if (unknown_ > 0) out.push_back({kUnknownKey, {}, unknown_});
   return out;
 }

@@ -49,4 +49,9 @@ uint64_t hashKey(std::string_view key) {
   return foldedMultiply(h ^ kMix0, kMix1 ^ (h >> 32));
 }
 
+uint64_t hashWords(uint64_t first, uint64_t second) {
+  const uint64_t h = foldedMultiply(processSeed() ^ first, second ^ kMix0);
+  return foldedMultiply(h ^ kMix0, kMix1 ^ (h >> 32));
+}
+
 }  // namespace scan_report

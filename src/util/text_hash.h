@@ -13,4 +13,8 @@ namespace scan_report {
 
 uint64_t hashKey(std::string_view key);
 
+// The same kind of hash of two words, for keys packed into them (seeded
+// alike, so words of no set of keys are made to collide).
+uint64_t hashWords(uint64_t first, uint64_t second);
+
 }  // namespace scan_report

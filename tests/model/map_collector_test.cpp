@@ -1,12 +1,16 @@
-// MapCollector: a key given again keeps its first place and takes the later
-// value, also past the plain scan and when the hashes of different keys meet.
+// MapCollector and BatchMapCollector: a key given again keeps its first place
+// and takes the later value, also past the plain scan and when the hashes of
+// different keys meet; the batch one settles to the same entries as the other.
 #include "model/map_collector.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace scan_report {
@@ -23,15 +27,22 @@ struct SameHash {
   uint32_t operator()(std::string_view) const { return 7; }
 };
 
+template <typename Collector>
+constexpr bool kIsBatch = std::is_void_v<decltype(std::declval<Collector&>().settleLast())>;
+
 // Collects `keys` in order, each with its position as the value; returns what
-// settleLast() said of each.
+// settleLast() said of each (nothing for the batch collector).
 template <typename Collector>
 std::vector<bool> collect(Collector& collector, const std::vector<std::string>& keys) {
   std::vector<bool> added;
   collector.start();
   for (size_t i = 0; i < keys.size(); ++i) {
     collector.append(keys[i]).value = static_cast<int>(i);
-    added.push_back(collector.settleLast());
+    if constexpr (kIsBatch<Collector>) {
+      collector.settleLast();
+    } else {
+      added.push_back(collector.settleLast());
+    }
   }
   return added;
 }
@@ -47,8 +58,10 @@ void expectFirstPlacesAndLatestValues(Collector& collector) {
   keys.push_back("last");
 
   const std::vector<bool> added = collect(collector, keys);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    EXPECT_EQ(added[i], i < kDistinct || keys[i] == "last") << keys[i];
+  if constexpr (!kIsBatch<Collector>) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(added[i], i < kDistinct || keys[i] == "last") << keys[i];
+    }
   }
   const std::vector<Entry>& entries = collector.entries();
   ASSERT_EQ(entries.size(), size_t{kDistinct + 1});
@@ -76,6 +89,49 @@ TEST(MapCollector, RepeatedKeyKeepsItsFirstPlaceAndTakesTheLaterValue) {
 TEST(MapCollector, KeysWhoseHashesMeetStayApart) {
   MapCollector<Entry, &Entry::key, SameHash> collector;
   expectFirstPlacesAndLatestValues(collector);
+}
+
+TEST(BatchMapCollector, RepeatedKeyKeepsItsFirstPlaceAndTakesTheLaterValue) {
+  BatchMapCollector<Entry, &Entry::key> collector;
+  expectFirstPlacesAndLatestValues(collector);
+  collect(collector, {"a", "b", "a"});
+  ASSERT_EQ(collector.entries().size(), 2u);
+  EXPECT_EQ(collector.entries()[0].value, 2);
+}
+
+TEST(BatchMapCollector, KeysWhoseHashesMeetStayApart) {
+  BatchMapCollector<Entry, &Entry::key, SameHash> collector;
+  expectFirstPlacesAndLatestValues(collector);
+}
+
+// Random keys from pools of several sizes (few repeats to nearly all
+// repeats), with the entries asked for part-way and appending going on after:
+// the same entries as MapCollector.
+TEST(BatchMapCollector, SettlesAsTheIndexedCollector) {
+  std::mt19937 random(11);
+  for (const size_t count : {size_t{1}, size_t{2}, size_t{300}, size_t{3000}, size_t{40000}}) {
+    for (const size_t pool : {size_t{1}, size_t{5}, count / 2 + 1, count * 4}) {
+      std::vector<std::string> keys;
+      for (size_t i = 0; i < count; ++i) keys.push_back("k" + std::to_string(random() % pool));
+      MapCollector<Entry, &Entry::key> indexed;
+      BatchMapCollector<Entry, &Entry::key> batch;
+      collect(indexed, keys);
+      batch.start();
+      const size_t askAt = static_cast<size_t>(random() % (count + 1));
+      for (size_t i = 0; i < count; ++i) {
+        if (i == askAt) batch.entries();
+        batch.append(keys[i]).value = static_cast<int>(i);
+        batch.settleLast();
+      }
+      const std::vector<Entry>& expected = indexed.entries();
+      const std::vector<Entry>& got = batch.entries();
+      ASSERT_EQ(got.size(), expected.size()) << count << " keys from " << pool;
+      for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].key, expected[i].key) << i;
+        ASSERT_EQ(got[i].value, expected[i].value) << got[i].key;
+      }
+    }
+  }
 }
 
 }  // namespace

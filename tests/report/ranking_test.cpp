@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "report/subnet_counts.h"
+#include "util/text.h"
 
 namespace scan_report {
 namespace {
@@ -90,6 +91,57 @@ TEST(SubnetCounts, KeysCountedByPrefixAndRankedByKeyText) {
   // the shorter one: the order is that of the whole keys.
   EXPECT_EQ(keys, (std::vector<std::string>{"10.1.2.0/24=3", "unknown=3", "10.1.2!.0/24=1",
                                             "10.1.20.0/24=1"}));
+}
+
+// Prefixes of many lengths and bytes, counted in one table and in halves
+// merged: the counts are those of a plain map by key text, and the merged
+// entries come in the one table's order.
+TEST(SubnetCounts, EveryPrefixLengthCountsLikeAMapByKeyText) {
+  std::vector<std::string> ips;
+  std::mt19937 random(7);
+  // Prefixes ".<fill>." (pieces "", fill, ""): every length from the
+  // shortest to past the packed ones, each with variants that differ from it
+  // in one byte at every position of the fill.
+  for (size_t length = 2; length <= SubnetCounts::kMaxPackedPrefix + 4; ++length) {
+    const std::string base = "." + std::string(length - 2, 'x') + ".";
+    for (size_t at = 0; at + 1 < length; ++at) {
+      std::string prefix = base;
+      if (at > 0) prefix[at] = static_cast<char>('a' + at % 26);
+      const int repeats = 1 + static_cast<int>(random() % 3);
+      for (int r = 0; r < repeats; ++r) ips.push_back(prefix + "." + std::to_string(r));
+    }
+  }
+  for (int i = 0; i < 3000; ++i) {
+    ips.push_back("10." + std::to_string(random() % 40) + "." + std::to_string(random() % 200) +
+                  ".9");
+  }
+  ips.push_back("nodots");
+  std::shuffle(ips.begin(), ips.end(), random);
+
+  std::unordered_map<std::string, int64_t> expected;
+  for (const std::string& ip : ips) ++expected[extractSubnet(ip)];
+  const auto counted = [](const SubnetCounts& counts) {
+    std::unordered_map<std::string, int64_t> keys;
+    for (const SubnetCount& e : counts.entries()) {
+      EXPECT_TRUE(keys.emplace(e.key(), e.count).second) << "twice: " << e.key();
+    }
+    EXPECT_EQ(keys.size(), counts.size());
+    return keys;
+  };
+  SubnetCounts whole, first, second;
+  for (size_t i = 0; i < ips.size(); ++i) {
+    whole.add(ips[i]);
+    (i < ips.size() / 2 ? first : second).add(ips[i]);
+  }
+  EXPECT_EQ(counted(whole), expected);
+  first.merge(second);
+  EXPECT_EQ(counted(first), expected);
+  const auto keysInOrder = [](const SubnetCounts& counts) {
+    std::vector<std::string> keys;
+    for (const SubnetCount& e : counts.entries()) keys.push_back(e.key());
+    return keys;
+  };
+  EXPECT_EQ(keysInOrder(first), keysInOrder(whole));
 }
 
 TEST(SubnetCounts, CompareKeysMatchesComparingBuiltTexts) {
