@@ -137,7 +137,8 @@ std::optional<Error> writeExportFile(const ExportKind& kind, const std::string& 
   ReplacementFile file;
   if (auto error = file.open(path)) return Error::wrap(kind.creating, std::move(*error));
 
-  OutputSink sink = OutputSink::toDescriptor(file.fd());
+  OutputSink sink = file.replacing() ? OutputSink::toFileSyncedLater(file.fd())
+                                     : OutputSink::toDescriptor(file.fd());
   std::optional<Error> failure = writeBytes(sink);
   // Every way out flushes, then closes; a file that did not get all its bytes
   // is a failed export even when every byte went into the buffer. On failure,

@@ -1,5 +1,6 @@
 #include "export/output_sink.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,8 +60,21 @@ bool OutputSink::passOn(std::string_view bytes) {
       return false;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
+    passedOn_ += static_cast<uint64_t>(n);
   }
+  startWriteback();
   return true;
+}
+
+void OutputSink::startWriteback() {
+  if (writebackStep_ == 0 || passedOn_ - writebackFrom_ < writebackStep_) return;
+#ifdef __linux__
+  // Only a hint: where it fails, the final sync does all the work, and
+  // reports any failure.
+  (void)::sync_file_range(fd_, static_cast<off_t>(writebackFrom_),
+                          static_cast<off_t>(passedOn_ - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+#endif
+  writebackFrom_ = passedOn_;
 }
 
 }  // namespace scan_report

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace scan_report {
 namespace {
@@ -71,6 +73,25 @@ TEST(OutputSink, FileGetsBytesOnlyWhenTheBufferFillsOrIsFlushed) {
   ASSERT_TRUE(sink.flush());
   EXPECT_EQ(file.contents(), first + second + large + "tail");
   EXPECT_FALSE(sink.error());
+}
+
+// Starting the writeback of each megabyte early changes nothing in what the
+// file gets, written in pieces of every size.
+TEST(OutputSink, FileSyncedLaterGetsTheSameBytes) {
+  std::string expected;
+  for (size_t i = 0; expected.size() < (size_t{5} << 20); ++i) {
+    expected.append(1 + i * 7919 % 300000, static_cast<char>('a' + i % 26));
+  }
+  TempFile file;
+  ASSERT_GE(file.fd(), 0);
+  OutputSink sink = OutputSink::toFileSyncedLater(file.fd());
+  for (size_t at = 0, i = 0; at < expected.size(); ++i) {
+    const size_t size = std::min(expected.size() - at, 1 + i * 104729 % 400000);
+    ASSERT_TRUE(sink.write(std::string_view(expected).substr(at, size)));
+    at += size;
+  }
+  ASSERT_TRUE(sink.flush());
+  EXPECT_EQ(file.contents(), expected);
 }
 
 TEST(OutputSink, RefusalShowsWhenOutputMustReachTheFileAndIsKept) {
