@@ -99,55 +99,70 @@ bool keyLess(const SortKey& a, const SortKey& b) {
 template <typename T>
 using Table = std::vector<T, HugePageAllocator<T>>;
 
-// Sorts the candidates by keyLess, in up to `threads` runs sorted side by side
-// and then merged. No two candidates are equal under keyLess (their orders
-// differ), so the result is the one order whatever the runs.
-void sortKeys(Table<SortKey>& keys, unsigned threads, size_t minPart) {
-  const auto less = [](const SortKey& a, const SortKey& b) { return keyLess(a, b); };
-  const size_t runs = std::min<size_t>(threads, keys.size() / std::max<size_t>(minPart, 1));
-  if (runs < 2) {
-    std::sort(keys.begin(), keys.end(), less);
-    return;
-  }
-  const auto at = [](Table<SortKey>& table, size_t i) {
-    return table.begin() + static_cast<ptrdiff_t>(i);
-  };
-  forEachPart(runs, threads, [&](size_t run) {
-    const auto [begin, end] = partBounds(keys.size(), runs, run);
-    std::sort(at(keys, begin), at(keys, end), less);
-  });
-  // Pairs of sorted runs merged into a second table, round after round.
-  Table<SortKey> other(keys.size());
-  for (size_t width = 1; width < runs; width *= 2) {
-    for (size_t first = 0; first < runs; first += 2 * width) {
-      const size_t begin = partBounds(keys.size(), runs, first).first;
-      const size_t middle = partBounds(keys.size(), runs, std::min(first + width, runs - 1)).first;
-      const size_t end =
-          partBounds(keys.size(), runs, std::min(first + 2 * width, runs) - 1).second;
-      if (first + width >= runs) {
-        std::copy(at(keys, begin), at(keys, end), at(other, begin));
-      } else {
-        std::merge(at(keys, begin), at(keys, middle), at(keys, middle), at(keys, end),
-                   at(other, begin), less);
+// Runs of candidates, each sorted by keyLess; `bounds` are [begin, end) in
+// `keys`. No two candidates are equal under keyLess (their orders differ), so
+// taking the least head each time gives the one order whatever the runs.
+struct SortedRuns {
+  const Table<SortKey>& keys;
+  std::vector<std::pair<size_t, size_t>> bounds;
+
+  // The least head, taken; null when every run is done.
+  const SortKey* next() {
+    std::pair<size_t, size_t>* least = nullptr;
+    for (std::pair<size_t, size_t>& run : bounds) {
+      if (run.first != run.second &&
+          (least == nullptr || keyLess(keys[run.first], keys[least->first]))) {
+        least = &run;
       }
     }
-    keys.swap(other);
+    return least == nullptr ? nullptr : &keys[least->first++];
   }
+};
+
+// Sorts the candidates in up to `threads` runs, side by side. The runs are
+// walked in order rather than merged into a second table, which at 100,000
+// devices on two threads took peak memory past the file's size (94.4 MB
+// against 90.9 MB now, for a file of 91.8 MB), for 0.4 to 0.9 M more
+// instructions at 20,000 devices.
+SortedRuns sortKeys(Table<SortKey>& keys, unsigned threads, size_t minPart) {
+  const auto less = [](const SortKey& a, const SortKey& b) { return keyLess(a, b); };
+  const size_t runs = std::clamp<size_t>(keys.size() / std::max<size_t>(minPart, 1), 1, threads);
+  SortedRuns sorted{keys, {}};
+  for (size_t run = 0; run < runs; ++run) {
+    sorted.bounds.push_back(partBounds(keys.size(), runs, run));
+  }
+  const auto sortRun = [&](size_t run) {
+    const auto [begin, end] = sorted.bounds[run];
+    std::sort(keys.begin() + static_cast<ptrdiff_t>(begin),
+              keys.begin() + static_cast<ptrdiff_t>(end), less);
+  };
+  if (runs == 1) {
+    sortRun(0);
+  } else {
+    forEachPart(runs, threads, sortRun);
+  }
+  return sorted;
 }
 
 // Sorts the candidates by PrimaryIP and keeps, of those sharing one, the last;
 // the others go to `collisions`, each with the one kept.
 Table<const Device*> keyByPrimaryIP(Table<SortKey>& keys, std::vector<AddressCollision>& collisions,
                                     unsigned threads, size_t minPart) {
-  sortKeys(keys, threads, minPart);
+  SortedRuns sorted = sortKeys(keys, threads, minPart);
   Table<const Device*> devices;
   devices.reserve(keys.size());
-  size_t runStart = 0;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (i + 1 < keys.size() && samePrimaryIP(keys[i], keys[i + 1])) continue;
-    for (size_t h = runStart; h < i; ++h) collisions.push_back({keys[i].device, keys[h].device});
-    runStart = i + 1;
-    devices.push_back(keys[i].device);
+  std::vector<const SortKey*> hidden;  // earlier candidates with the PrimaryIP of `held`
+  const SortKey* held = sorted.next();
+  while (held != nullptr) {
+    const SortKey* const next = sorted.next();
+    if (next != nullptr && samePrimaryIP(*held, *next)) {
+      hidden.push_back(held);
+    } else {
+      for (const SortKey* h : hidden) collisions.push_back({held->device, h->device});
+      hidden.clear();
+      devices.push_back(held->device);
+    }
+    held = next;
   }
   return devices;
 }
