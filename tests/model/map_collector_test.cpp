@@ -94,7 +94,9 @@ TEST(MapCollector, KeysWhoseHashesMeetStayApart) {
 TEST(BatchMapCollector, RepeatedKeyKeepsItsFirstPlaceAndTakesTheLaterValue) {
   BatchMapCollector<Entry, &Entry::key> collector;
   expectFirstPlacesAndLatestValues(collector);
-  collect(collector, {"a", "b", "a"});
+  // The collector keeps views of the keys, so they outlive its entries.
+  const std::vector<std::string> keys = {"a", "b", "a"};
+  collect(collector, keys);
   ASSERT_EQ(collector.entries().size(), 2u);
   EXPECT_EQ(collector.entries()[0].value, 2);
 }
