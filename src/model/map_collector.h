@@ -21,9 +21,7 @@
 
 namespace scan_report {
 
-// `Entries` is the vector type that keeps the entries.
-template <typename Entry, std::string_view Entry::*kKey, typename KeyHash = SeededTextHash,
-          typename Entries = std::vector<Entry>>
+template <typename Entry, std::string_view Entry::*kKey, typename KeyHash = SeededTextHash>
 class MapCollector {
  public:
   // Indexes hold entry positions in 32 bits.
@@ -61,10 +59,10 @@ class MapCollector {
     return false;
   }
 
-  Entries& entries() { return entries_; }
+  std::vector<Entry>& entries() { return entries_; }
 
  private:
-  Entries entries_;
+  std::vector<Entry> entries_;
   HashIndex<KeyHash> index_;
 };
 
@@ -82,7 +80,7 @@ class MapCollector {
 // 1,000,000 devices 0.75 s against 0.38 s, 100,000 devices 47 ms against
 // 31 ms. (A stable radix sort of the hashes settled as fast, for 1.4 M more
 // instructions at 20,000 devices.)
-// `Entries` as for MapCollector.
+// `Entries` is the vector type that keeps the entries.
 template <typename Entry, std::string_view Entry::*kKey, typename KeyHash = SeededTextHash,
           typename Entries = std::vector<Entry>>
 class BatchMapCollector {

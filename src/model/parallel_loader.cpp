@@ -88,25 +88,25 @@ void parsePart(const PositionalRead& read, std::vector<Segment> segments, Part& 
   if (parsed.ok()) part.database = std::move(parsed.value());
 }
 
-// Puts the devices of every part, in file order, into the last part's
+// Puts the devices of every read, in file order, into the last read's
 // Devices: the pieces' devices come before the rest of the file's. An entry
-// whose key came in an earlier part keeps its first position and takes the
+// whose key came in an earlier read keeps its first position and takes the
 // later value, as in one pass. Returns false when the entries would not fit
 // an index.
 bool mergeDevices(std::vector<Part>& parts) {
   size_t total = 0;
   for (const Part& part : parts) total += part.database->Devices.size();
-  using Devices = MapCollector<DeviceEntry, &DeviceEntry::key, SeededTextHash, DeviceEntries>;
+  using Devices = BatchMapCollector<DeviceEntry, &DeviceEntry::key, SeededTextHash, DeviceEntries>;
   if (total > Devices::kMaxEntries) return false;
 
-  // The parts' key indexes joined, where no key is in two parts (a file
+  // The reads' key indexes joined, where no key was read twice (a file
   // repeats a device's key seldom, and then mostly close by): the result is
-  // the parts' devices one after the other, and no key is hashed again.
+  // the reads' devices one after the other, and no key is hashed again.
   // Measured gain over gathering every entry again: at 100,000 devices on two
   // threads 1,720 minor faults instead of 2,540 and about 0.04 s less CPU
   // time (medians of 5 interleaved runs); 317.1 M instructions instead of
   // 320.7 M at 20,000.
-  std::vector<size_t> starts;  // where each part's entries begin in the joined numbering
+  std::vector<size_t> starts;  // where each read's entries begin in the joined numbering
   starts.reserve(parts.size());
   const auto keyOfJoined = [&](uint32_t entry) {
     size_t p = starts.size() - 1;
@@ -127,7 +127,7 @@ bool mergeDevices(std::vector<Part>& parts) {
   DeviceEntries& devices = parts.back().database->Devices;
   if (distinct) {
     const size_t own = devices.size();
-    devices.resize(total);  // within the room the last part's read kept, as a rule
+    devices.resize(total);  // within the room the last read kept, as a rule
     std::move_backward(devices.begin(), devices.begin() + static_cast<ptrdiff_t>(own),
                        devices.end());
     size_t at = 0;
@@ -139,7 +139,7 @@ bool mergeDevices(std::vector<Part>& parts) {
     return true;
   }
 
-  // Some key is in two parts: every entry in turn, as the one-thread read
+  // Some key was read twice: every entry in turn, as the one-thread read
   // gathers them.
   Devices merged;
   merged.reserve(total);
