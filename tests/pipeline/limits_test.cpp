@@ -15,14 +15,6 @@
 #include "run_pipeline.h"
 #include "util/system_memory.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SCAN_REPORT_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SCAN_REPORT_ASAN 1
-#endif
-#endif
-
 namespace scan_report::testing {
 namespace {
 
