@@ -34,7 +34,15 @@ bool isJsonWhitespace(int c) { return c == ' ' || c == '\n' || c == '\r' || c ==
 // The file a chunk at a time, from the front.
 class Scanner {
  public:
-  Scanner(const PositionalRead& read) : read_(read), buffer_(new char[kChunk + kPadding]) { pad(); }
+  // `size`: about how many bytes the file has; a small file takes a buffer
+  // of its own size, not a whole chunk.
+  Scanner(const PositionalRead& read, uint64_t size)
+      : read_(read),
+        capacity_(static_cast<size_t>(std::clamp<uint64_t>(size, 1, kChunk))),
+        buffer_(new char[capacity_ + kPadding]),
+        chunk_(std::min(kFirstChunk, capacity_)) {
+    pad();
+  }
 
   // The offset of the byte at the cursor.
   uint64_t offset() const { return base_ + static_cast<uint64_t>(p_ - buffer_.get()); }
@@ -198,7 +206,7 @@ class Scanner {
   bool refill() {
     base_ += static_cast<uint64_t>(end_ - buffer_.get());
     const size_t got = read_(base_, buffer_.get(), chunk_);
-    chunk_ = kChunk;
+    chunk_ = capacity_;
     p_ = buffer_.get();
     end_ = p_ + got;
     pad();
@@ -207,11 +215,12 @@ class Scanner {
   void pad() { std::fill_n(buffer_.get() + (end_ - buffer_.get()), kPadding, '"'); }
 
   const PositionalRead& read_;
+  size_t capacity_;  // before buffer_, which is allocated with it
   std::unique_ptr<char[]> buffer_;
   const char* p_ = buffer_.get();
   const char* end_ = buffer_.get();
   uint64_t base_ = 0;
-  size_t chunk_ = kFirstChunk;  // how much the next refill asks for
+  size_t chunk_;  // how much the next refill asks for
 };
 
 // Whether a top-level key could fill the devices field: escaped or non-ASCII
@@ -299,7 +308,7 @@ std::optional<std::vector<uint64_t>> guessCuts(const PositionalRead& read, uint6
 std::optional<DeviceSplit> findDeviceSplit(const PositionalRead& read, uint64_t size,
                                            unsigned pieces, SplitMethod method) {
   if (pieces < 2) return std::nullopt;
-  Scanner scan(read);
+  Scanner scan(read, size);
   if (scan.skipWhitespace() != '{') return std::nullopt;
   scan.next();
   std::string key;

@@ -285,8 +285,8 @@ JsonCursor::JsonCursor(ByteSource& source, Arena& arena)
       // mapped afresh, the pipeline tests of parallel loads and truncated
       // files took 53 s of CPU (1.8 M page faults) with the whole buffer
       // zeroed, 31 s (0.6 M) without.
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize + kStringScanPadding)),
-      capacity_(kBufferSize),
+      capacity_(bufferSizeFor(source.sizeHint())),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity_ + kStringScanPadding)),
       p_(buffer_.get()),
       end_(buffer_.get()) {
   std::memset(buffer_.get(), 0, kStringScanPadding);

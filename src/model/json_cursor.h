@@ -17,9 +17,10 @@
 //   read reuses. Either view lasts until the next
 //   read of any kind (the buffer moves on): keep() copies it into the arena,
 //   and readMemberName() keeps an object's key across the ':' after it.
-// - A token is whole in the buffer while it is read: the buffer holds at least
-//   kBufferSize bytes and grows only for a longer token. A string is the
-//   exception: one longer than half the buffer passes through it.
+// - A token is whole in the buffer while it is read: the buffer holds
+//   kBufferSize bytes, or less for an input whose size the source says is
+//   smaller (bufferSizeFor), and grows only for a longer token. A string is
+//   the exception: one longer than half the buffer passes through it.
 // - Nesting deeper than kMaxDepth arrays and objects fails; the top-level value
 //   is level 1.
 // - Nothing here recurses, whatever the input.
@@ -52,6 +53,20 @@ class JsonCursor {
   // The buffer's size: small enough to stay in the cache, large enough that
   // reads of the source are few.
   static constexpr size_t kBufferSize = size_t{256} << 10;
+  static constexpr size_t kMinBufferSize = size_t{4} << 10;
+
+  // The buffer for an input of about `sizeHint` bytes (0: unknown): room for
+  // all of it and one byte more, so that one read takes it whole and the next
+  // finds its end, between kMinBufferSize and kBufferSize. A small input then
+  // takes only a little memory: under AddressSanitizer each buffer of
+  // kBufferSize bytes is mapped afresh and unmapped after, and the pipeline
+  // test that loads 1,000 generated databases on 1, 2 and 7 threads took
+  // 26 s of CPU (722,000 page faults) with whole buffers, 20 s (568,000)
+  // with buffers so sized.
+  static constexpr size_t bufferSizeFor(size_t sizeHint) {
+    if (sizeHint == 0 || sizeHint >= kBufferSize) return kBufferSize;
+    return sizeHint < kMinBufferSize ? kMinBufferSize : sizeHint + 1;
+  }
 
   JsonCursor(ByteSource& source, Arena& arena);
 
@@ -213,12 +228,12 @@ class JsonCursor {
 
   ByteSource& source_;
   Arena& arena_;
+  size_t capacity_;  // before buffer_, which is allocated with its size
   // The input's bytes from buffer_[0] to end_, then kStringScanPadding NUL
   // bytes: the first stops the string scans and the white-space test at the
   // end of what is read, the rest are there for the scans to load (the
   // buffer has room for them past capacity_).
   std::unique_ptr<char[]> buffer_;
-  size_t capacity_;
   bool ended_ = false;  // the source has nothing more
   bool failed_ = false;
   // The input's bytes before buffer_[0]: how many line ends they hold, and

@@ -48,20 +48,26 @@ struct PipelineRun {
 };
 
 // Gives its text `pieceSize` bytes at a time, as a pipe might: every token of
-// the input then crosses the end of the reader's buffer somewhere.
+// the input then crosses the end of the reader's buffer somewhere. Unlike a
+// pipe it tells its size, so the reader's buffer is as small as for a file
+// of these bytes, and a long string in a small input takes the path of one
+// longer than half the buffer.
 class PieceSource final : public ByteSource {
  public:
-  PieceSource(std::string_view text, size_t pieceSize) : rest_(text), pieceSize_(pieceSize) {}
+  PieceSource(std::string_view text, size_t pieceSize)
+      : rest_(text), pieceSize_(pieceSize), size_(text.size()) {}
   size_t read(char* into, size_t size) override {
     const size_t n = std::min({size, pieceSize_, rest_.size()});
     rest_.copy(into, n);
     rest_.remove_prefix(n);
     return n;
   }
+  size_t sizeHint() const override { return size_; }
 
  private:
   std::string_view rest_;
   size_t pieceSize_;
+  size_t size_;
 };
 
 // The bytes with every seventh letter or digit inside a JSON string value
