@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "model/byte_source.h"
 #include "model/database_reader.h"
 #include "model/device_split.h"
 #include "model/map_collector.h"
+#include "util/parallel_work.h"
 
 namespace scan_report {
 namespace {
@@ -169,50 +168,32 @@ Attempt parseSplit(const PositionalRead& read, uint64_t size, const DeviceSplit&
                    const std::string& filename) {
   const std::vector<uint64_t>& cuts = split.cuts;
 
-  // Pieces 0 .. n-1 on their own threads; this thread reads the file around
-  // them: up to the devices object's '{', then from after the last cut on.
+  // Pieces 0 .. n-1, and the rest of the file as part n: up to the devices
+  // object's '{', then from after the last cut on. Each is read on whichever
+  // thread takes it; with no thread to be had, the calling thread reads them
+  // all in turn.
   const size_t pieces = cuts.size();
   std::vector<Part> parts(pieces + 1);
-  std::vector<std::exception_ptr> failures(pieces);
-  std::vector<std::thread> workers;
-  workers.reserve(pieces);
-  // Anything thrown here (no thread to be had, no memory for pieces that all
-  // live at once) gives the file to the one-thread reader, which needs less
-  // and reports its own failures as it always did.
-  bool failed = false;
-  // Nothing may throw past this loop while a thread runs: a thread left
-  // unjoined ends the process.
-  for (size_t i = 0; i < pieces && !failed; ++i) {
-    const uint64_t begin = i == 0 ? split.open + 1 : cuts[i - 1] + 1;
-    try {
-      std::vector<Segment> segments = {
-          {kPieceOpen, 0, 0}, {{}, begin, cuts[i] - begin}, {kPieceClose, 0, 0}};
-      workers.emplace_back([&read, &parts, &failures, i, segments = std::move(segments)]() mutable {
-        try {
-          parsePart(read, std::move(segments), parts[i]);
-        } catch (...) {
-          failures[i] = std::current_exception();
-        }
-      });
-    } catch (...) {
-      failed = true;
-    }
+  try {
+    forEachPart(pieces + 1, static_cast<unsigned>(pieces + 1), [&](size_t i) {
+      if (i == pieces) {
+        // Sized as for the whole file, its devices table has room for every
+        // piece's devices, which the merge puts in front of its own.
+        parsePart(read,
+                  {{{}, 0, split.open + 1},
+                   {{}, cuts.back() + 1, size - std::min(size, cuts.back() + 1)}},
+                  parts[pieces], size);
+        return;
+      }
+      const uint64_t begin = i == 0 ? split.open + 1 : cuts[i - 1] + 1;
+      parsePart(read, {{kPieceOpen, 0, 0}, {{}, begin, cuts[i] - begin}, {kPieceClose, 0, 0}},
+                parts[i]);
+    });
+  } catch (...) {
+    // No memory for pieces that all live at once: the one-thread reader
+    // needs less, and reports its own failures as it always did.
+    return {};
   }
-  if (!failed) {
-    try {
-      // Sized as for the whole file, its devices table has room for every
-      // piece's devices, which the merge puts in front of its own.
-      parsePart(
-          read,
-          {{{}, 0, split.open + 1}, {{}, cuts.back() + 1, size - std::min(size, cuts.back() + 1)}},
-          parts[pieces], size);
-    } catch (...) {
-      failed = true;
-    }
-  }
-  for (std::thread& worker : workers) worker.join();
-  for (const std::exception_ptr& failure : failures) failed = failed || failure != nullptr;
-  if (failed) return {};
 
   // Every piece must hold a member: a piece of white space alone would accept
   // "{ ," where the file is invalid. And it must be members of the object and

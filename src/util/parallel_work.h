@@ -3,10 +3,12 @@
 // rows).
 //
 // runOnThreads(threads, work) calls work(participant) once on the calling
-// thread (participant 0) and once on each of up to threads - 1 threads it
-// starts for the call (participants 1, 2, ...), and returns when every call
-// has returned. A thread that cannot be started (the system refuses one, or
-// memory runs out) is simply not there: the calling thread always takes part,
+// thread (participant 0) and once on each of up to threads - 1 helper threads
+// (participants 1, 2, ...), and returns when every call has returned. Helper
+// threads are started on first need and kept, idle, for later calls, from
+// any thread; a helper does one call's work at a time. A thread that cannot
+// be started (the system refuses one, or memory runs out) is simply not
+// there: the calling thread always takes part,
 // and the work must be handed out by claiming from a shared counter (as
 // forEachPart does), never by participant number alone, so that the calls that
 // did start do all of it. An exception that leaves a call is carried back:

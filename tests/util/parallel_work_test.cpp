@@ -78,6 +78,38 @@ TEST(ParallelWork, CallingThreadTakesPartAndExceptionsComeBackAfterTheJoin) {
   EXPECT_EQ(started, 6u);
 }
 
+TEST(ParallelWork, HelpersAreKeptAndServeCallsFromSeveralThreadsAndWithinAParticipant) {
+  // Later calls reuse the helpers of earlier ones: a helper thread serves
+  // more than one call.
+  std::atomic<int> mostServed{0};
+  for (int call = 0; call < 50; ++call) {
+    runOnThreads(3, [&](unsigned participant) {
+      thread_local int served = 0;
+      if (participant == 0) return;
+      const int now = ++served;
+      for (int most = mostServed; now > most && !mostServed.compare_exchange_weak(most, now);) {
+      }
+    });
+  }
+  EXPECT_GT(mostServed, 1);
+
+  // Calls from two threads at once, each of whose participants makes a call
+  // of its own: every part of every call is done once, and none waits on
+  // another's helpers.
+  constexpr size_t kParts = 40;
+  std::vector<std::atomic<int>> runs(2 * 4 * kParts);
+  auto outer = [&](size_t caller) {
+    forEachPart(4, 4, [&, caller](size_t part) {
+      const size_t base = (caller * 4 + part) * kParts;
+      forEachPart(kParts, 3, [&, base](size_t inner) { ++runs[base + inner]; });
+    });
+  };
+  std::thread other(outer, 1);
+  outer(0);
+  other.join();
+  for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i], 1) << i;
+}
+
 TEST(ParallelWork, PartBoundsCoverTheRangeInNearEqualConsecutivePieces) {
   for (const size_t count : {size_t{0}, size_t{1}, size_t{6}, size_t{7}, size_t{1000}}) {
     for (const size_t parts : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{9}}) {
