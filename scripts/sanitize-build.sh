@@ -34,4 +34,9 @@ CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=De
   -DSCAN_REPORT_TESTS_PER_PROGRAM=ON "${reference[@]}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake --build build/sanitize -j "$(nproc)" "${targets[@]}"
+# clang takes its memory from malloc, which glibc's tunable puts in transparent
+# huge pages: a unity file of this build compiled with 11,000 page faults
+# instead of 52,000 and in 7-10% less CPU time (interleaved, twice each).
+# The compiled objects do not depend on it.
+GLIBC_TUNABLES="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}" \
+  cmake --build build/sanitize -j "$(nproc)" "${targets[@]}"
