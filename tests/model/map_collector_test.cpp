@@ -77,32 +77,37 @@ void expectFirstPlacesAndLatestValues(Collector& collector) {
   EXPECT_EQ(entries.back().key, "last");
 }
 
-TEST(MapCollector, RepeatedKeyKeepsItsFirstPlaceAndTakesTheLaterValue) {
-  MapCollector<Entry, &Entry::key> collector;
-  expectFirstPlacesAndLatestValues(collector);
-  // Reused for a short map after a long one.
-  EXPECT_EQ(collect(collector, {"a", "b", "a"}), (std::vector<bool>{true, true, false}));
-  ASSERT_EQ(collector.entries().size(), 2u);
-  EXPECT_EQ(collector.entries()[0].value, 2);
-}
+// Both collectors, each with the seeded hash or with SameHash.
+struct Indexed {
+  template <typename Hash>
+  using With = MapCollector<Entry, &Entry::key, Hash>;
+};
+struct Batch {
+  template <typename Hash>
+  using With = BatchMapCollector<Entry, &Entry::key, Hash>;
+};
+template <typename Kind>
+class Collectors : public ::testing::Test {};
+using CollectorKinds = ::testing::Types<Indexed, Batch>;
+TYPED_TEST_SUITE(Collectors, CollectorKinds);
 
-TEST(MapCollector, KeysWhoseHashesMeetStayApart) {
-  MapCollector<Entry, &Entry::key, SameHash> collector;
+TYPED_TEST(Collectors, RepeatedKeyKeepsItsFirstPlaceAndTakesTheLaterValue) {
+  using Collector = typename TypeParam::template With<SeededTextHash>;
+  Collector collector;
   expectFirstPlacesAndLatestValues(collector);
-}
-
-TEST(BatchMapCollector, RepeatedKeyKeepsItsFirstPlaceAndTakesTheLaterValue) {
-  BatchMapCollector<Entry, &Entry::key> collector;
-  expectFirstPlacesAndLatestValues(collector);
-  // The collector keeps views of the keys, so they outlive its entries.
+  // Reused for a short map after a long one. The collector keeps views of
+  // the keys, so they outlive its entries.
   const std::vector<std::string> keys = {"a", "b", "a"};
-  collect(collector, keys);
+  const std::vector<bool> added = collect(collector, keys);
+  if constexpr (!kIsBatch<Collector>) {
+    EXPECT_EQ(added, (std::vector<bool>{true, true, false}));
+  }
   ASSERT_EQ(collector.entries().size(), 2u);
   EXPECT_EQ(collector.entries()[0].value, 2);
 }
 
-TEST(BatchMapCollector, KeysWhoseHashesMeetStayApart) {
-  BatchMapCollector<Entry, &Entry::key, SameHash> collector;
+TYPED_TEST(Collectors, KeysWhoseHashesMeetStayApart) {
+  typename TypeParam::template With<SameHash> collector;
   expectFirstPlacesAndLatestValues(collector);
 }
 
