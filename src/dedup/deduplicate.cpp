@@ -136,11 +136,7 @@ SortedRuns sortKeys(Table<SortKey>& keys, unsigned threads, size_t minPart) {
     std::sort(keys.begin() + static_cast<ptrdiff_t>(begin),
               keys.begin() + static_cast<ptrdiff_t>(end), less);
   };
-  if (runs == 1) {
-    sortRun(0);
-  } else {
-    forEachPart(runs, threads, sortRun);
-  }
+  forEachPart(runs, threads, sortRun);  // on this thread alone for one run
   return sorted;
 }
 
@@ -340,11 +336,7 @@ DeviceMap deduplicateDevices(const DeviceDatabase& database, unsigned threads, s
         keys[group.key] = sortKeyOf(merged, orderOf(keys[group.key]));
       }
     };
-    if (parts == 1) {
-      foldPart(0);
-    } else {
-      forEachPart(parts, threads, foldPart);
-    }
+    forEachPart(parts, threads, foldPart);  // on this thread alone for one part
     map.merged_ = std::make_unique<MergeStorage>(std::move(storage[0]));
     for (size_t part = 1; part < parts; ++part) {
       map.merged_->arena.adopt(std::move(storage[part].arena));
